@@ -1,0 +1,11 @@
+// The cell rule: Conway's Life on an 8-bit bitmap, 0 live and 15 dead.
+#pragma once
+
+#include <allegro.h>
+
+constexpr int live = 0;
+constexpr int dead = 15;
+
+// Writes cell (x, y) of next from its eight neighbours in current: three live make it live, two
+// leave it as it is, any other count makes it dead. Off-bitmap positions are never live.
+void pixelstate(BITMAP *current, BITMAP *next, int x, int y);
