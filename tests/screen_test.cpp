@@ -1,0 +1,352 @@
+// End-to-end tests of the built program on a private X server: the screen, read back pixel for
+// pixel, against the model, and the keyboard and exit status.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include "bmpwrite.h"
+#include "harness.h"
+#include "lifemodel.h"
+
+namespace {
+
+// What a board value looks like in the library's default palette on a 24-bit display.
+uint32_t colourof(uint8_t value)
+{
+    const RGB &c = default_palette[value];
+    return uint32_t(_rgb_scale_6[c.r]) << 16 | uint32_t(_rgb_scale_6[c.g]) << 8 | _rgb_scale_6[c.b];
+}
+
+std::vector<uint32_t> expectedscreen(const lifemodel &model)
+{
+    std::vector<uint32_t> out;
+    for (uint8_t v : model.board)
+        out.push_back(colourof(v));
+    return out;
+}
+
+// Empty when the screens agree, else how many pixels differ and where the first one is.
+std::string difference(const std::vector<uint32_t> &want, const std::vector<uint32_t> &got)
+{
+    if (got.size() != want.size())
+        return "screen of " + std::to_string(got.size()) + " pixels";
+    int count = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < want.size(); i++)
+        if (want[i] != got[i] && count++ == 0)
+            first = i;
+    if (count == 0)
+        return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "%d pixels differ; first at (%zu, %zu): want %06x, got %06x",
+                  count, first % boardwidth, first / boardwidth, want[first], got[first]);
+    return text;
+}
+
+class display : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new xserver;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
+    }
+
+    void writeseed(const bmpimage &image)
+    {
+        ASSERT_TRUE(writebmp(dir.path + "/life.bmp", image));
+    }
+
+    // Waits for the screen to show the model's board; on a timeout, says how it differs.
+    ::testing::AssertionResult shows(const lifemodel &model)
+    {
+        const std::vector<uint32_t> want = expectedscreen(model);
+        std::vector<uint32_t> got;
+        if (eventually([&] { return (got = server->screen()) == want; }, std::chrono::seconds(5)))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "generation " << model.generation << ": " << difference(want, got);
+    }
+
+    // Starts a paced run and lets it through the seed's loading to the first pause.
+    void startpaced(std::unique_ptr<liferun> &run)
+    {
+        run = std::make_unique<liferun>(dir.path, liferun::options{server->display, true});
+        ASSERT_EQ(run->waithold(), 'l');
+        run->go();
+        ASSERT_EQ(run->waithold(), 'r');
+    }
+
+    static xserver *server;
+    tempdir dir;
+};
+
+xserver *display::server = nullptr;
+
+// Seeds of every kind that the loader takes: sizes, depths, headers and palettes.
+struct seedcase {
+    const char *name;
+    int width, height, bits;
+    bool os2;
+    bool whitezero; // a palette that makes index 0 white and 15 black
+};
+
+void PrintTo(const seedcase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const seedcase seedcases[] = {
+    {"exact_8bit", 320, 240, 8, false, false},  {"larger_8bit", 401, 300, 8, false, false},
+    {"smaller_8bit", 101, 70, 8, false, false}, {"exact_4bit", 320, 240, 4, false, false},
+    {"smaller_4bit", 77, 51, 4, false, false},  {"exact_1bit", 320, 240, 1, false, false},
+    {"smaller_1bit", 45, 33, 1, false, false},  {"os2_8bit", 320, 240, 8, true, false},
+    {"os2_4bit", 150, 99, 4, true, false},      {"os2_1bit", 320, 240, 1, true, false},
+    {"white_zero_palette", 320, 240, 8, false, true},
+};
+
+// A random soup: 40% live, the rest dead, with some values that are neither (1-bit: 0 and 1).
+bmpimage soup(const seedcase &c)
+{
+    bmpimage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.bits = c.bits;
+    image.os2 = c.os2;
+    if (c.bits == 8) {
+        for (int i = 0; i < 256; i++)
+            image.palette.push_back(rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+        if (c.whitezero) {
+            image.palette[0] = rgb{255, 255, 255};
+            image.palette[15] = rgb{0, 0, 0};
+        }
+    }
+    std::mt19937 random(unsigned(c.width * 7919 + c.height * 31 + c.bits));
+    std::uniform_int_distribution<int> percent(0, 99), other(1, (1 << c.bits) - 1);
+    for (int i = 0; i < c.width * c.height; i++) {
+        const int p = percent(random);
+        int v = p < 40 ? 0 : p < 92 ? 15 : other(random);
+        if (c.bits == 1)
+            v = p < 40 ? 0 : 1;
+        else if (v == 15 && p >= 92)
+            v = 1;
+        image.pixels.push_back(uint8_t(v));
+    }
+    return image;
+}
+
+class seeds : public display, public ::testing::WithParamInterface<seedcase> {};
+
+// The first picture is the seed; every later one is the next generation, and none is skipped.
+TEST_P(seeds, ScreenShowsEachGenerationInTurn)
+{
+    const bmpimage image = soup(GetParam());
+    writeseed(image);
+    lifemodel model(image.width, image.height, image.pixels);
+
+    std::unique_ptr<liferun> run;
+    startpaced(run);
+    for (int g = 0; g < 8; g++) {
+        ASSERT_TRUE(shows(model));
+        run->go();
+        ASSERT_EQ(run->waithold(), 'r') << "after generation " << g;
+        model.step();
+    }
+    server->press("q");
+    ASSERT_TRUE(eventually([&] { return run->keywaiting(); }));
+    run->go();
+    const int status = run->wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, seeds, ::testing::ValuesIn(seedcases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Cells with values other than 0 and 15 keep their colour while they have two live neighbours.
+TEST_F(display, OtherValuesLastUntilTheRuleWritesThem)
+{
+    bmpimage image;
+    image.width = 320;
+    image.height = 240;
+    image.pixels.assign(320 * 240, 15);
+    auto at = [&](int x, int y) -> uint8_t & { return image.pixels[size_t(y) * 320 + x]; };
+    for (auto [x, y] : {std::pair{11, 9}, {12, 9}, {11, 10}, {12, 10}}) // a block
+        at(x, y) = 0;
+    at(10, 10) = 9;  // two live neighbours in the block: keeps its colour
+    at(13, 9) = 200; // two as well
+    at(50, 50) = 3;  // none: dead in the first generation
+    at(11, 8) = 77;  // above the block: two live neighbours
+    writeseed(image);
+    lifemodel model(320, 240, image.pixels);
+
+    std::unique_ptr<liferun> run;
+    startpaced(run);
+    for (int g = 0; g < 5; g++) {
+        ASSERT_TRUE(shows(model));
+        run->go();
+        ASSERT_EQ(run->waithold(), 'r');
+        model.step();
+    }
+    EXPECT_EQ(model.board[10 * 320 + 10], 9);
+    EXPECT_EQ(model.board[50 * 320 + 50], 15);
+    run->release();
+    server->press("q");
+    EXPECT_EQ(run->wait(), 0);
+}
+
+// Any key that the library buffers ends the run after the pass it arrives in, with status 0: the
+// generation computed in that pass is never shown, since no other pass begins.
+TEST_F(display, AnyKeyEndsTheRun)
+{
+    const bmpimage image = soup({"", 320, 240, 8, false, false});
+    for (const char *keysym : {"a", "space", "Return", "Escape", "F1", "Left", "KP_Enter", "5"}) {
+        SCOPED_TRACE(keysym);
+        writeseed(image);
+        std::unique_ptr<liferun> run;
+        startpaced(run);
+        server->press(keysym);
+        ASSERT_TRUE(eventually([&] { return run->keywaiting(); })) << "key never arrived";
+        run->go();
+        EXPECT_EQ(run->waithold(), 'x') << "another pass ran after the key";
+        const int status = run->wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Modifier and lock keys held and let go on their own put nothing in the buffer.
+TEST_F(display, ModifierKeysAloneDoNotEndTheRun)
+{
+    writeseed(soup({"", 320, 240, 8, false, false}));
+    std::unique_ptr<liferun> run;
+    startpaced(run);
+    for (const char *keysym : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L",
+                               "Caps_Lock", "Num_Lock", "Scroll_Lock"}) {
+        SCOPED_TRACE(keysym);
+        int down = 0;
+        server->press(keysym, true, false);
+        ASSERT_TRUE(eventually([&] { return run->keywaiting(&down), down > 0; }))
+            << "the program never saw the key";
+        EXPECT_FALSE(run->keywaiting());
+        server->press(keysym, false, true);
+        ASSERT_TRUE(eventually([&] { return run->keywaiting(&down), down == 0; }));
+        EXPECT_FALSE(run->keywaiting());
+        run->go();
+        ASSERT_EQ(run->waithold(), 'r') << "the run ended";
+    }
+    server->press("b");
+    ASSERT_TRUE(eventually([&] { return run->keywaiting(); }));
+    run->go();
+    EXPECT_EQ(run->wait(), 0);
+}
+
+// A key that arrives while the seed loads ends the run before its first pass: nothing is shown.
+TEST_F(display, KeyBeforeTheLoopEndsTheRunAtOnce)
+{
+    writeseed(soup({"", 320, 240, 8, false, false}));
+    liferun run(dir.path, {server->display, true});
+    ASSERT_EQ(run.waithold(), 'l');
+    server->press("a");
+    ASSERT_TRUE(eventually([&] { return run.keywaiting(); }));
+    run.go();
+    EXPECT_EQ(run.waithold(), 'x') << "a pass of the loop ran";
+    EXPECT_EQ(run.wait(), 0);
+}
+
+// Running free, every picture that the screen shows is a generation of the model, in order.
+TEST_F(display, RunningFreeShowsGenerationsInOrder)
+{
+    bmpimage image;
+    image.width = 320;
+    image.height = 240;
+    image.bits = 4;
+    image.pixels.assign(320 * 240, 15);
+    // Gliders flying down and right, and a blinker: the board changes in every generation.
+    for (int k = 0; k < 6; k++)
+        for (auto [x, y] : {std::pair{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}})
+            image.pixels[size_t(10 + 12 * k + y) * 320 + 10 + 30 * k + x] = 0;
+    for (int x = 150; x < 153; x++)
+        image.pixels[200 * 320 + x] = 0;
+    writeseed(image);
+
+    lifemodel model(320, 240, image.pixels);
+    std::vector<std::vector<uint32_t>> generations;
+    for (int g = 0; g < 3000; g++, model.step())
+        generations.push_back(expectedscreen(model));
+
+    // Before its first picture the window shows whatever the mode switch left; the paced tests
+    // check that the first picture is the seed.
+    liferun run(dir.path, {server->display, false});
+    int last = -1, frames = 0;
+    const bool far = eventually(
+        [&] {
+            const std::vector<uint32_t> got = server->screen();
+            int g = last < 0 ? 0 : last;
+            while (g < int(generations.size()) && generations[g] != got)
+                g++;
+            if (g == int(generations.size())) {
+                EXPECT_LT(last, 0) << "a picture that is no later generation than " << last << ": "
+                                   << difference(generations[last], got);
+                return last >= 0;
+            }
+            last = g;
+            frames++;
+            return last >= 100;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(far) << "reached only generation " << last;
+    EXPECT_GE(frames, 2);
+    server->press("Escape");
+    const int status = run.wait(std::chrono::seconds(30));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// No seed, or one that the loader does not take: status 1, and no message.
+TEST_F(display, SeedThatCannotBeLoadedGivesOne)
+{
+    for (const char *content : {"", "not a picture", "BM"}) {
+        SCOPED_TRACE(content);
+        if (*content) {
+            FILE *f = std::fopen((dir.path + "/life.bmp").c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fputs(content, f);
+            std::fclose(f);
+        }
+        liferun run(dir.path, {server->display, false});
+        const int status = run.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(run.errors(), "");
+    }
+}
+
+// Without a display to open: status 1 and one line that says so, never a crash.
+TEST_F(display, NoDisplayGivesOneAndSaysWhy)
+{
+    writeseed(soup({"", 320, 240, 8, false, false}));
+    for (const char *name : {"", ":9999"}) {
+        SCOPED_TRACE(name);
+        liferun run(dir.path, {name, false});
+        const int status = run.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        const std::string text = run.errors();
+        EXPECT_EQ(text.rfind("life: ", 0), 0u) << text;
+        EXPECT_NE(text.find("X display"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+}
+
+} // namespace
