@@ -15,8 +15,6 @@ void pixelstate(BITMAP *current, BITMAP *next, int x, int y)
     count += getpixel(current, x - 1, y - 1) == live;
 
     // Two live neighbours leave the cell unwritten: next already holds its present value.
-    if (count == 3)
-        putpixel(next, x, y, live);
-    else if (count != 2)
-        putpixel(next, x, y, dead);
+    if (count != 2)
+        putpixel(next, x, y, count == 3 ? live : dead);
 }

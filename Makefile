@@ -1,0 +1,33 @@
+# A thin front to CMake: `make run` and `make check` install what is missing, build, and go.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build run check bench screenshot install clean
+
+all: build
+
+deps:
+	@sh scripts/deps
+
+build: deps
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The program reads life.bmp from the folder it starts in; the build tree holds the default seed.
+run: build
+	cd $(BUILD) && ./life
+
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/bench/sweep_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+
+screenshot: build
+	$(BUILD)/tests/screenshot $(BUILD)/life.bmp doc/screenshot.png
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

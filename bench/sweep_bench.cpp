@@ -1,0 +1,152 @@
+// Speed of one generation on a 320 x 240 board, beside the eight library reads a cell it is made of.
+#include <errno.h>
+#include <stdlib.h>
+
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+#include "rule.h"
+
+namespace {
+
+constexpr int width = 320;
+constexpr int height = 240;
+
+// Board 0 is a random soup, a quarter live, whose counts no branch predictor can guess; board 1 is
+// the same soup 500 generations on, settled into the sparse still lifes, blinkers and gliders that
+// a board mostly holds.
+BITMAP *soup(int board)
+{
+    BITMAP *b = create_bitmap_ex(8, width, height);
+    std::mt19937 random(1);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            putpixel(b, x, y, random() % 4 == 0 ? live : dead);
+    if (board == 1) {
+        BITMAP *next = create_bitmap_ex(8, width, height);
+        for (int g = 0; g < 500; g++) {
+            blit(b, next, 0, 0, 0, 0, width, height);
+            for (int y = 0; y < height; y++)
+                for (int x = 0; x < width; x++)
+                    pixelstate(b, next, x, y);
+            blit(next, b, 0, 0, 0, 0, width, height);
+        }
+        destroy_bitmap(next);
+    }
+    return b;
+}
+
+// Reports the time of an iteration a cell of the board, in seconds with an SI prefix ("65n").
+void percell(benchmark::State &state)
+{
+    state.counters["per_cell"] = benchmark::Counter(
+        width * height, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The floor: the eight getpixel calls a cell that the rule is made of, and nothing else.
+void eightgetpixels(benchmark::State &state)
+{
+    BITMAP *current = soup(int(state.range(0)));
+    for (auto _ : state) {
+        int live_seen = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                live_seen += (getpixel(current, x, y - 1) == live) +
+                             (getpixel(current, x + 1, y - 1) == live) +
+                             (getpixel(current, x + 1, y) == live) +
+                             (getpixel(current, x + 1, y + 1) == live) +
+                             (getpixel(current, x, y + 1) == live) +
+                             (getpixel(current, x - 1, y + 1) == live) +
+                             (getpixel(current, x - 1, y) == live) +
+                             (getpixel(current, x - 1, y - 1) == live);
+        benchmark::DoNotOptimize(live_seen);
+    }
+    percell(state);
+    destroy_bitmap(current);
+}
+
+// The floor plus the one putpixel a cell that the rule adds wherever it writes.
+void eightgetpixelsandaputpixel(benchmark::State &state)
+{
+    BITMAP *current = soup(int(state.range(0)));
+    BITMAP *next = soup(int(state.range(0)));
+    for (auto _ : state) {
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                putpixel(next, x, y,
+                         (getpixel(current, x, y - 1) == live) +
+                             (getpixel(current, x + 1, y - 1) == live) +
+                             (getpixel(current, x + 1, y) == live) +
+                             (getpixel(current, x + 1, y + 1) == live) +
+                             (getpixel(current, x, y + 1) == live) +
+                             (getpixel(current, x - 1, y + 1) == live) +
+                             (getpixel(current, x - 1, y) == live) +
+                             (getpixel(current, x - 1, y - 1) == live));
+        blit(current, next, 0, 0, 0, 0, width, height);
+    }
+    percell(state);
+    destroy_bitmap(next);
+    destroy_bitmap(current);
+}
+
+// The sweep of one generation, as the program runs it.
+void sweep(benchmark::State &state)
+{
+    BITMAP *current = soup(int(state.range(0)));
+    BITMAP *next = soup(int(state.range(0)));
+    for (auto _ : state) {
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                pixelstate(current, next, x, y);
+        // Keep the board the same from one iteration to the next.
+        blit(current, next, 0, 0, 0, 0, width, height);
+    }
+    percell(state);
+    destroy_bitmap(next);
+    destroy_bitmap(current);
+}
+
+// The program's whole pass but the pause: the copy out, the sweep and the copy back. The screen is
+// a memory bitmap here; on a display the first copy goes through the display driver.
+void pass(benchmark::State &state)
+{
+    BITMAP *current = soup(int(state.range(0)));
+    BITMAP *next = create_bitmap_ex(8, width, height);
+    BITMAP *screen_ = create_bitmap_ex(8, width, height);
+    BITMAP *seed = soup(int(state.range(0)));
+    blit(current, next, 0, 0, 0, 0, width, height);
+    for (auto _ : state) {
+        blit(next, screen_, 0, 0, 0, 0, width, height);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                pixelstate(current, next, x, y);
+        blit(next, current, 0, 0, 0, 0, width, height);
+        state.PauseTiming();
+        blit(seed, current, 0, 0, 0, 0, width, height);
+        blit(seed, next, 0, 0, 0, 0, width, height);
+        state.ResumeTiming();
+    }
+    percell(state);
+    destroy_bitmap(seed);
+    destroy_bitmap(screen_);
+    destroy_bitmap(next);
+    destroy_bitmap(current);
+}
+
+} // namespace
+
+BENCHMARK(eightgetpixels)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(eightgetpixelsandaputpixel)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(sweep)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pass)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
