@@ -15,25 +15,31 @@ constexpr int height = 240;
 
 // Board 0 is a random soup, a quarter live, whose counts no branch predictor can guess; board 1 is
 // the same soup 500 generations on, settled into the sparse still lifes, blinkers and gliders that
-// a board mostly holds.
+// a board mostly holds. Each call returns a new copy.
 BITMAP *soup(int board)
 {
-    BITMAP *b = create_bitmap_ex(8, width, height);
-    std::mt19937 random(1);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            putpixel(b, x, y, random() % 4 == 0 ? live : dead);
-    if (board == 1) {
+    static BITMAP *boards[2];
+    if (!boards[0]) {
+        boards[0] = create_bitmap_ex(8, width, height);
+        std::mt19937 random(1);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                putpixel(boards[0], x, y, random() % 4 == 0 ? live : dead);
+
+        boards[1] = create_bitmap_ex(8, width, height);
         BITMAP *next = create_bitmap_ex(8, width, height);
+        blit(boards[0], boards[1], 0, 0, 0, 0, width, height);
         for (int g = 0; g < 500; g++) {
-            blit(b, next, 0, 0, 0, 0, width, height);
+            blit(boards[1], next, 0, 0, 0, 0, width, height);
             for (int y = 0; y < height; y++)
                 for (int x = 0; x < width; x++)
-                    pixelstate(b, next, x, y);
-            blit(next, b, 0, 0, 0, 0, width, height);
+                    pixelstate(boards[1], next, x, y);
+            blit(next, boards[1], 0, 0, 0, 0, width, height);
         }
         destroy_bitmap(next);
     }
+    BITMAP *b = create_bitmap_ex(8, width, height);
+    blit(boards[board], b, 0, 0, 0, 0, width, height);
     return b;
 }
 

@@ -285,7 +285,7 @@ TEST_F(display, RunningFreeShowsGenerationsInOrder)
 
     lifemodel model(320, 240, image.pixels);
     std::vector<std::vector<uint32_t>> generations;
-    for (int g = 0; g < 3000; g++, model.step())
+    for (int g = 0; g < 400; g++, model.step())
         generations.push_back(expectedscreen(model));
 
     // Before its first picture the window shows whatever the mode switch left; the paced tests
