@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run check bench screenshot install clean
+.PHONY: all deps build run check fuzz bench screenshot install clean
 
 all: build
 
@@ -19,6 +19,11 @@ run: build
 
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A longer fuzzing of the seed check than make check's; its corpus grows in the build tree.
+FUZZ_SECONDS ?= 600
+fuzz: build
+	tests/fuzz.sh $(BUILD)/tests/bmp_fuzz $(BUILD)/tests/bmpseeds $(BUILD)/tests/bmpreplay $(BUILD)/tests/fuzz $(FUZZ_SECONDS)
 
 bench: build
 	$(BUILD)/bench/sweep_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true

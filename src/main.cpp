@@ -1,8 +1,10 @@
-// life: Conway's Game of Life, full screen at 320 x 240, seeded from life.bmp, until a key is pressed.
+// life: Conway's Game of Life, full screen at 320 x 240, seeded from life.bmp, until a key is
+// pressed.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "bmpsafe.h"
 #include "rule.h"
 
 // Start-up failures get one line on stderr and status 1; a missing seed stays silent.
@@ -36,7 +38,9 @@ int main()
     // Board cells outside a seed smaller than the screen start dead.
     clear_to_color(next, dead);
 
-    BITMAP *current = load_bitmap("life.bmp", nullptr);
+    // The library's BMP reader trusts the file's header; it gets only files it reads soundly.
+    const char *seed = "life.bmp";
+    BITMAP *current = bmpsafe(seed) ? load_bitmap(seed, nullptr) : nullptr;
     if (!current) {
         destroy_bitmap(next);
         return 1;

@@ -1,0 +1,53 @@
+// Hands BMP files to the library's reader as life does, each only if the seed check lets it
+// through. Run under valgrind, it shows whether the reader stays within its memory on every
+// accepted file. usage: bmpreplay FILE-OR-FOLDER...; status 1 when an accepted file does not load.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <allegro.h>
+
+#include "bmpsafe.h"
+
+int main(int argc, char **argv)
+{
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fprintf(stderr, "bmpreplay: cannot start Allegro\n");
+        return 2;
+    }
+    set_color_depth(8); // the depth life's screen mode gives every loaded picture
+    set_color_conversion(COLORCONV_TOTAL);
+
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; i++) {
+        if (std::filesystem::is_directory(argv[i])) {
+            for (const auto &entry : std::filesystem::directory_iterator(argv[i]))
+                files.push_back(entry.path().string());
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+
+    int accepted = 0, failed = 0;
+    for (const std::string &file : files) {
+        if (!bmpsafe(file.c_str()))
+            continue;
+        accepted++;
+        // load_bitmap picks this reader by the name's extension; fuzz inputs have none.
+        BITMAP *picture = load_bmp(file.c_str(), nullptr);
+        if (!picture) {
+            fprintf(stderr, "bmpreplay: %s: accepted, but the reader did not load it\n",
+                    file.c_str());
+            failed++;
+            continue;
+        }
+        destroy_bitmap(picture);
+    }
+    printf("bmpreplay: %d files, %d accepted and read, %d of them not loaded\n", int(files.size()),
+           accepted, failed);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Fuzzes the seed check and the library's reader for a while, then replays under valgrind every input
+# in the corpus, so the library's reads and writes are checked on all that the check accepted.
+# usage: fuzz.sh FUZZER SEEDER REPLAY WORKDIR SECONDS
+set -eu
+fuzzer=$1 seeder=$2 replay=$3 work=$4 seconds=$5
+
+mkdir -p "$work/corpus" "$work/seeds" "$work/findings"
+"$seeder" "$work/seeds"
+# Inputs found in earlier runs stay in the corpus; a finding lands in findings/ and fails the run.
+if ! "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+    -artifact_prefix="$work/findings/" "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1; then
+    tail -n 40 "$work/fuzz.log"
+    echo "fuzz.sh: the fuzzer found a fault; the input is in $work/findings" >&2
+    exit 1
+fi
+grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$work/fuzz.log" || true
+echo "fuzz.sh: corpus of $(ls "$work/corpus" | wc -l) inputs"
+valgrind -q --error-exitcode=99 "$replay" "$work/corpus" "$work/seeds"
