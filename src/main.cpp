@@ -1,5 +1,4 @@
-// life: Conway's Game of Life, full screen at 320 x 240, seeded from life.bmp, until a key is
-// pressed.
+// life: Conway's Game of Life, full screen, seeded from life.bmp, until a key is pressed.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
