@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run check fuzz bench screenshot install clean
+.PHONY: all deps build run check fuzz bench screenshot install deb clean
 
 all: build
 
@@ -33,6 +33,10 @@ screenshot: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A .deb of it all, in the build tree: apt-get install ./build/life_*.deb
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

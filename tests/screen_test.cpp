@@ -16,7 +16,8 @@
 #include "harness.h"
 #include "lifemodel.h"
 
-namespace {
+namespace
+{
 
 // What a board value looks like in the library's default palette on a 24-bit display.
 uint32_t colourof(uint8_t value)
@@ -51,8 +52,9 @@ std::string difference(const std::vector<uint32_t> &want, const std::vector<uint
     return text;
 }
 
-class display : public ::testing::Test {
-protected:
+class display : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         server = new xserver;
@@ -112,11 +114,16 @@ void PrintTo(const seedcase &c, std::ostream *os)
 }
 
 const seedcase seedcases[] = {
-    {"exact_8bit", 320, 240, 8, false, false},  {"larger_8bit", 401, 300, 8, false, false},
-    {"smaller_8bit", 101, 70, 8, false, false}, {"exact_4bit", 320, 240, 4, false, false},
-    {"smaller_4bit", 77, 51, 4, false, false},  {"exact_1bit", 320, 240, 1, false, false},
-    {"smaller_1bit", 45, 33, 1, false, false},  {"os2_8bit", 320, 240, 8, true, false},
-    {"os2_4bit", 150, 99, 4, true, false},      {"os2_1bit", 320, 240, 1, true, false},
+    {"exact_8bit", 320, 240, 8, false, false},
+    {"larger_8bit", 401, 300, 8, false, false},
+    {"smaller_8bit", 101, 70, 8, false, false},
+    {"exact_4bit", 320, 240, 4, false, false},
+    {"smaller_4bit", 77, 51, 4, false, false},
+    {"exact_1bit", 320, 240, 1, false, false},
+    {"smaller_1bit", 45, 33, 1, false, false},
+    {"os2_8bit", 320, 240, 8, true, false},
+    {"os2_4bit", 150, 99, 4, true, false},
+    {"os2_1bit", 320, 240, 1, true, false},
     {"white_zero_palette", 320, 240, 8, false, true},
 };
 
@@ -150,7 +157,9 @@ bmpimage soup(const seedcase &c)
     return image;
 }
 
-class seeds : public display, public ::testing::WithParamInterface<seedcase> {};
+class seeds : public display, public ::testing::WithParamInterface<seedcase>
+{
+};
 
 // The first picture is the seed; every later one is the next generation, and none is skipped.
 TEST_P(seeds, ScreenShowsEachGenerationInTurn)
@@ -234,8 +243,8 @@ TEST_F(display, ModifierKeysAloneDoNotEndTheRun)
     writeseed(soup({"", 320, 240, 8, false, false}));
     std::unique_ptr<liferun> run;
     startpaced(run);
-    for (const char *keysym : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L",
-                               "Caps_Lock", "Num_Lock", "Scroll_Lock"}) {
+    for (const char *keysym : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Caps_Lock",
+                               "Num_Lock", "Scroll_Lock"}) {
         SCOPED_TRACE(keysym);
         int down = 0;
         server->press(keysym, true, false);
@@ -347,6 +356,40 @@ TEST_F(display, NoDisplayGivesOneAndSaysWhy)
         EXPECT_NE(text.find("X display"), std::string::npos) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+}
+
+// A glider drawn by lifeseed from RLE flies, on the screen, where a model of that glider says.
+TEST_F(display, GliderPlacedByLifeseedFliesAsTheModelSays)
+{
+    FILE *f = std::fopen((dir.path + "/glider.rle").c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("#N Glider\nx = 3, y = 3\nbo$2bo$3o!\n", f);
+    std::fclose(f);
+    const std::string command = "cd '" + dir.path + "' && '" LIFESEED_BINARY "' glider.rle@10,20";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::vector<uint8_t> cells(320 * 240, 15);
+    for (auto [x, y] : {std::pair{11, 20}, {12, 21}, {10, 22}, {11, 22}, {12, 22}})
+        cells[size_t(y) * 320 + x] = 0;
+    lifemodel model(320, 240, cells);
+
+    std::unique_ptr<liferun> run;
+    startpaced(run);
+    for (int g = 0; g < 8; g++) {
+        ASSERT_TRUE(shows(model));
+        run->go();
+        ASSERT_EQ(run->waithold(), 'r');
+        model.step();
+    }
+    ASSERT_TRUE(shows(model));
+    // Eight generations on, the same glider two cells down and to the right.
+    for (auto [x, y] : {std::pair{13, 22}, {14, 23}, {12, 24}, {13, 24}, {14, 24}})
+        EXPECT_EQ(model.board[size_t(y) * 320 + x], 0) << x << "," << y;
+    EXPECT_EQ(std::count(model.board.begin(), model.board.end(), 0), 5);
+    run->release();
+    server->press("q");
+    const int status = run->wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 } // namespace
