@@ -1,4 +1,4 @@
-// Speed of one generation on a 320 x 240 board, beside the eight library reads a cell it is made of.
+// Speed of one generation on a 320 x 240 board, beside the eight library reads a cell costs.
 #include <errno.h>
 #include <stdlib.h>
 
@@ -8,7 +8,8 @@
 
 #include "rule.h"
 
-namespace {
+namespace
+{
 
 constexpr int width = 320;
 constexpr int height = 240;
@@ -46,8 +47,9 @@ BITMAP *soup(int board)
 // Reports the time of an iteration a cell of the board, in seconds with an SI prefix ("65n").
 void percell(benchmark::State &state)
 {
-    state.counters["per_cell"] = benchmark::Counter(
-        width * height, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_cell"] =
+        benchmark::Counter(width * height, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
 }
 
 // The floor: the eight getpixel calls a cell that the rule is made of, and nothing else.
@@ -143,7 +145,11 @@ void pass(benchmark::State &state)
 } // namespace
 
 BENCHMARK(eightgetpixels)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(eightgetpixelsandaputpixel)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(eightgetpixelsandaputpixel)
+    ->ArgName("board")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(sweep)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(pass)->ArgName("board")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

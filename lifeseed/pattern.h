@@ -1,5 +1,4 @@
-// Life patterns from RLE or plaintext files, or from PNG pictures: a box of cells, some of them
-// live.
+// Life patterns read from RLE or plaintext files, or from PNG pictures.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The check a seed passes before Allegro's BMP reader, which trusts every header field, may read
-// it.
+// The check a seed passes before Allegro's BMP reader, which trusts its header, may read it.
 #include "bmpsafe.h"
 
 #include <stdint.h>

@@ -1,6 +1,7 @@
-// libFuzzer target: any bytes as a seed file, through the seed check and, when it passes, the
-// library's reader, as life would load it. Our code runs under ASan and UBSan; the library is not
-// instrumented, so the inputs it accepts are replayed under valgrind afterwards (tests/fuzz.sh).
+// libFuzzer target: any bytes as a seed, through the check and then the library's reader.
+//
+// Our code runs under ASan and UBSan; the library is not instrumented, so the inputs the check
+// accepts are replayed under valgrind afterwards (tests/fuzz.sh).
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>

@@ -1,6 +1,7 @@
-// Hands BMP files to the library's reader as life does, each only if the seed check lets it
-// through. Run under valgrind, it shows whether the reader stays within its memory on every
-// accepted file. usage: bmpreplay FILE-OR-FOLDER...; status 1 when an accepted file does not load.
+// Hands BMP files to the library's reader as life does, each only if the seed check passes it.
+//
+// Under valgrind, it shows whether the reader stays within its memory on every accepted file.
+// usage: bmpreplay FILE-OR-FOLDER...; status 1 when an accepted file does not load.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>

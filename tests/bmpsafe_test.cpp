@@ -1,6 +1,7 @@
-// The seed check against crafted files: what it lets through, the library's reader loads in full
-// and (under valgrind) within its memory; what it refuses, the program treats as a seed it cannot
-// load.
+// The seed check against crafted files, and what the reader and the program make of them.
+//
+// What the check lets through, the library's reader loads in full and (under valgrind) within
+// its memory; what it refuses, the program treats as a seed it cannot load.
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

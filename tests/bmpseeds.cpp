@@ -1,5 +1,6 @@
-// Writes the fuzzer's starting inputs: sound 1-, 4-, 8-, 16-, 24- and 32-bit, RLE8, RLE4 and OS/2
-// seeds. usage: bmpseeds FOLDER
+// Writes the fuzzer's first inputs: sound 1- to 32-bit, RLE8, RLE4 and OS/2 seeds.
+//
+// usage: bmpseeds FOLDER
 #include <cstdio>
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-// Driving the built life program on a private X server: start it, pace it, read the screen, press keys.
+// Driving the built life on a private X server: start it, pace it, read the screen, press keys.
 #include "harness.h"
 
 #include <fcntl.h>
@@ -18,7 +18,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 // Reads until a byte arrives or the limit passes: the byte, or -1 on end of file or timeout.
 int readbyte(int fd, std::chrono::milliseconds limit)
@@ -45,8 +46,8 @@ xserver::xserver()
         dup2(devnull, 2);
         close(ready[0]);
         const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-               "-nolisten", "tcp", "-noreset", "-br", static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten",
+               "tcp", "-noreset", "-br", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(ready[1]);
@@ -75,8 +76,8 @@ xserver::~xserver()
 std::vector<uint32_t> xserver::screen() const
 {
     std::vector<uint32_t> pixels;
-    XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, boardwidth, boardheight,
-                              AllPlanes, ZPixmap);
+    XImage *image =
+        XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, boardwidth, boardheight, AllPlanes, ZPixmap);
     if (!image)
         return pixels;
     pixels.reserve(boardwidth * boardheight);

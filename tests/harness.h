@@ -1,4 +1,4 @@
-// Driving the built life program on a private X server: start it, pace it, read the screen, press keys.
+// Driving the built life on a private X server: start it, pace it, read the screen, press keys.
 #pragma once
 
 #include <sys/types.h>
@@ -15,8 +15,9 @@ constexpr int boardwidth = 320;
 constexpr int boardheight = 240;
 
 // A private Xvfb of 320x240x24, started with -displayfd and stopped with the object.
-class xserver {
-public:
+class xserver
+{
+  public:
     xserver();
     ~xserver();
     xserver(const xserver &) = delete;
@@ -30,13 +31,14 @@ public:
     // Presses and releases the key with this keysym name ("a", "Shift_L") through XTEST.
     void press(const std::string &keysym, bool down = true, bool up = true) const;
 
-private:
+  private:
     pid_t pid = -1;
 };
 
 // A fresh temporary folder, removed with everything in it when the object goes.
-class tempdir {
-public:
+class tempdir
+{
+  public:
     tempdir();
     ~tempdir();
     tempdir(const tempdir &) = delete;
@@ -45,11 +47,12 @@ public:
 };
 
 // One run of the program, started in a folder.
-class liferun {
-public:
+class liferun
+{
+  public:
     struct options {
-        std::string display;  // DISPLAY for the program; empty leaves it unset
-        bool paced = false;   // hold the program at every pause (tests/pace.c)
+        std::string display; // DISPLAY for the program; empty leaves it unset
+        bool paced = false;  // hold the program at every pause (tests/pace.c)
     };
     liferun(const std::string &dir, const options &opts);
     ~liferun();
@@ -74,7 +77,7 @@ public:
 
     pid_t pid = -1;
 
-private:
+  private:
     int pace = -1;
     int err = -1;
     int status = -1;
@@ -82,7 +85,8 @@ private:
 };
 
 // Waits, polling, until done() holds or the limit passes; returns done()'s last value.
-template <class f> bool eventually(f done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+template <class f>
+bool eventually(f done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

@@ -9,9 +9,9 @@
 
 // The seed picture, as the program's current generation, and the board that the screen shows.
 struct lifemodel {
-    int width, height;                 // the seed's own size
-    std::vector<uint8_t> seed;         // width * height values, top row first
-    std::vector<uint8_t> board;        // 320 * 240 values: what the next screen update shows
+    int width, height;          // the seed's own size
+    std::vector<uint8_t> seed;  // width * height values, top row first
+    std::vector<uint8_t> board; // 320 * 240 values: what the next screen update shows
     int generation = 0;
 
     lifemodel(int w, int h, std::vector<uint8_t> cells)
@@ -45,7 +45,7 @@ struct lifemodel {
         generation++;
     }
 
-private:
+  private:
     // Copies the part of the board that the seed covers, into the board or back into the seed.
     void overlap(bool intoboard)
     {

@@ -1,5 +1,7 @@
-// The built lifeseed from the outside: the seeds it writes, read back by the library's own reader
-// and by ImageMagick, and its failures, which say why and leave any earlier output as it was.
+// The built lifeseed from the outside: the seeds it writes, and how it fails.
+//
+// Its seeds are read back by the library's own reader and by ImageMagick; its failures say why
+// and leave any earlier output as it was.
 #include <sys/wait.h>
 
 #include <cerrno>

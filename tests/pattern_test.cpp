@@ -29,6 +29,17 @@ std::vector<std::string> rows(const pattern &p)
 
 using picture = std::vector<std::string>;
 
+// The message a reader fails with, or "read" when it does not fail.
+template <class reader> std::string failure(reader read)
+{
+    try {
+        read();
+        return "read";
+    } catch (const patternerror &e) {
+        return e.what();
+    }
+}
+
 struct parsecase {
     const char *name;
     const char *text;
@@ -102,15 +113,8 @@ TEST(rleerrors, SayWhereAndWhy)
                                  "60 rows too tall for the 320 x 240 board"},
         {"x = 0, y = 0\n!", "p.rle: the header gives no cells: x = 0, y = 0"},
     };
-    for (const errorcase &c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            parserle(c.text, "p.rle");
-            ADD_FAILURE() << "parsed";
-        } catch (const patternerror &e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
+    for (const errorcase &c : cases)
+        EXPECT_EQ(failure([&] { return parserle(c.text, "p.rle"); }), c.message) << c.text;
 }
 
 TEST(rule, ConwaysInEveryNotation)
@@ -137,21 +141,10 @@ TEST(plaintext, ErrorsSayWhereAndWhy)
         {"O.\n*O\n", "p.cells:2:1: unexpected '*'; expected '.' or 'O'"},
         {"!only comments\n\n", "p.cells: no cells in the pattern"},
     };
-    for (const errorcase &c : cases) {
-        SCOPED_TRACE(c.text);
-        try {
-            parseplaintext(c.text, "p.cells");
-            ADD_FAILURE() << "parsed";
-        } catch (const patternerror &e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
-    try {
-        parseplaintext(std::string(321, 'O') + "\n", "p.cells");
-        ADD_FAILURE() << "parsed";
-    } catch (const patternerror &e) {
-        EXPECT_NE(std::string(e.what()).find("1 column too wide"), std::string::npos) << e.what();
-    }
+    for (const errorcase &c : cases)
+        EXPECT_EQ(failure([&] { return parseplaintext(c.text, "p.cells"); }), c.message) << c.text;
+    EXPECT_EQ(failure([] { return parseplaintext(std::string(321, 'O') + "\n", "p.cells"); }),
+              "p.cells: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board");
 }
 
 class files : public ::testing::Test
@@ -228,18 +221,14 @@ TEST_F(files, PngPixelsDarkerThanMidGreyAreLive)
 
 TEST_F(files, PngErrors)
 {
-    try {
-        readpattern(png("wide.png", std::vector<uint8_t>(321 * 4, 0), 321, 1));
-        ADD_FAILURE() << "read";
-    } catch (const patternerror &e) {
-        EXPECT_NE(std::string(e.what()).find("1 column too wide"), std::string::npos) << e.what();
-    }
-    try {
-        readpattern(write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not really"));
-        ADD_FAILURE() << "read";
-    } catch (const patternerror &e) {
-        EXPECT_EQ(std::string(e.what()).rfind(dir.path + "/broken.png: ", 0), 0u) << e.what();
-    }
+    const std::string wide = png("wide.png", std::vector<uint8_t>(321 * 4, 0), 321, 1);
+    EXPECT_EQ(failure([&] { return readpattern(wide); }),
+              wide + ": a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board");
+    const std::string broken =
+        write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not really");
+    const std::string message = failure([&] { return readpattern(broken); });
+    EXPECT_EQ(message.rfind(broken + ": ", 0), 0u) << message;
+    EXPECT_GT(message.size(), broken.size() + 2) << message; // libpng's reason follows
 }
 
 // The content decides, whatever the name says.
@@ -260,14 +249,8 @@ TEST_F(files, TheContentTellsTheFormat)
          ": not an RLE or plaintext Life pattern, nor a PNG picture"},
         {dir.path + "/missing.rle", ": No such file or directory"},
     };
-    for (const auto &[path, message] : unreadable) {
-        try {
-            readpattern(path);
-            ADD_FAILURE() << path << " read";
-        } catch (const patternerror &e) {
-            EXPECT_EQ(std::string(e.what()), path + message);
-        }
-    }
+    for (const auto &[path, message] : unreadable)
+        EXPECT_EQ(failure([&] { return readpattern(path); }), path + message);
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 
 #include "rule.h"
 
-namespace {
+namespace
+{
 
 using cellset = std::set<std::pair<int, int>>;
 
@@ -19,8 +20,9 @@ constexpr int unwritten = 99; // marks pixels of next that the rule must not tou
 // The neighbours in the order the rule reads them, north first and clockwise.
 const int around[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-class rule : public ::testing::Test {
-protected:
+class rule : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);

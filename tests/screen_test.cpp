@@ -1,5 +1,6 @@
-// End-to-end tests of the built program on a private X server: the screen, read back pixel for
-// pixel, against the model, and the keyboard and exit status.
+// End-to-end tests of the built program on a private X server, against the model.
+//
+// The screen is read back pixel for pixel; keys go in through XTEST; exit statuses are checked.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -83,6 +84,17 @@ class display : public ::testing::Test
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "generation " << model.generation << ": " << difference(want, got);
+    }
+
+    // Paces the run through the next generations, checking each screen against the model.
+    void follow(liferun &run, lifemodel &model, int generations)
+    {
+        for (int g = 0; g < generations; g++) {
+            ASSERT_TRUE(shows(model));
+            run.go();
+            ASSERT_EQ(run.waithold(), 'r') << "after generation " << model.generation;
+            model.step();
+        }
     }
 
     // Starts a paced run and lets it through the seed's loading to the first pause.
@@ -170,12 +182,7 @@ TEST_P(seeds, ScreenShowsEachGenerationInTurn)
 
     std::unique_ptr<liferun> run;
     startpaced(run);
-    for (int g = 0; g < 8; g++) {
-        ASSERT_TRUE(shows(model));
-        run->go();
-        ASSERT_EQ(run->waithold(), 'r') << "after generation " << g;
-        model.step();
-    }
+    ASSERT_NO_FATAL_FAILURE(follow(*run, model, 8));
     server->press("q");
     ASSERT_TRUE(eventually([&] { return run->keywaiting(); }));
     run->go();
@@ -205,12 +212,7 @@ TEST_F(display, OtherValuesLastUntilTheRuleWritesThem)
 
     std::unique_ptr<liferun> run;
     startpaced(run);
-    for (int g = 0; g < 5; g++) {
-        ASSERT_TRUE(shows(model));
-        run->go();
-        ASSERT_EQ(run->waithold(), 'r');
-        model.step();
-    }
+    ASSERT_NO_FATAL_FAILURE(follow(*run, model, 5));
     EXPECT_EQ(model.board[10 * 320 + 10], 9);
     EXPECT_EQ(model.board[50 * 320 + 50], 15);
     run->release();
@@ -375,12 +377,7 @@ TEST_F(display, GliderPlacedByLifeseedFliesAsTheModelSays)
 
     std::unique_ptr<liferun> run;
     startpaced(run);
-    for (int g = 0; g < 8; g++) {
-        ASSERT_TRUE(shows(model));
-        run->go();
-        ASSERT_EQ(run->waithold(), 'r');
-        model.step();
-    }
+    ASSERT_NO_FATAL_FAILURE(follow(*run, model, 8));
     ASSERT_TRUE(shows(model));
     // Eight generations on, the same glider two cells down and to the right.
     for (auto [x, y] : {std::pair{13, 22}, {14, 23}, {12, 24}, {13, 24}, {14, 24}})
