@@ -1,9 +1,11 @@
 // The check a seed passes before Allegro's BMP reader, which trusts its header, may read it.
 #include "bmpsafe.h"
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Little-endian unsigned value of n bytes.
 static int64_t le(const unsigned char *p, int n)
@@ -109,9 +111,15 @@ static bool sound(FILE *f)
 
 bool bmpsafe(const char *path)
 {
-    FILE *f = fopen(path, "rb");
-    if (!f)
+    // Opened without blocking, so that a FIFO with no writer is refused rather than waited on.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
         return false;
+    FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
     const bool ok = sound(f);
     fclose(f);
     return ok;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -230,15 +231,12 @@ TEST_F(bmpsafecheck, WhatIsNotAFileIsRefused)
     EXPECT_FALSE(bmpsafe((dir.path + "/missing.bmp").c_str()));
     EXPECT_FALSE(bmpsafe(dir.path.c_str()));
     EXPECT_FALSE(bmpsafe("/dev/zero"));
+    // A FIFO with no writer: refused at once, not waited on (the alarm ends the test if it hangs).
     const std::string fifo = dir.path + "/fifo.bmp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // Opened for writing too, so that opening it to read does not wait for a writer.
-    FILE *writer = fopen(fifo.c_str(), "w+");
-    ASSERT_TRUE(writer);
-    fputs(picture({40, 8, 4, 8}).c_str(), writer);
-    fflush(writer);
+    alarm(10);
     EXPECT_FALSE(bmpsafe(fifo.c_str()));
-    fclose(writer);
+    alarm(0);
 }
 
 // valgrind, unlike a sanitiser on our code alone, sees the library's own reads and writes.
