@@ -61,29 +61,6 @@ static bool placement(const std::string &arg, std::string *path, bool *placed, l
     return coordinate(s, x) && *s++ == ',' && coordinate(s, y) && *s == '\0';
 }
 
-static std::string many(long n, const char *what)
-{
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
-// Empty when the pattern's box lies on the board at x, y; else by how much it does not.
-static std::string offboard(const pattern &p, long x, long y)
-{
-    std::vector<std::string> by;
-    if (x < 0)
-        by.push_back(many(-x, "column") + " off the left edge");
-    if (x + p.width > boardwidth)
-        by.push_back(many(x + p.width - boardwidth, "column") + " off the right edge");
-    if (y < 0)
-        by.push_back(many(-y, "row") + " off the top edge");
-    if (y + p.height > boardheight)
-        by.push_back(many(y + p.height - boardheight, "row") + " off the bottom edge");
-    std::string why;
-    for (const std::string &b : by)
-        why += (why.empty() ? "" : " and ") + b;
-    return why;
-}
-
 // Writes bytes beside path and renames them over it, so that no reader ever sees half a seed.
 static bool replace(const std::string &path, const std::string &bytes)
 {

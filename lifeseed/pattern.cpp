@@ -103,6 +103,18 @@ std::set<int> digits(const std::string &s)
     return out;
 }
 
+// "1 row", "2 rows".
+std::string many(long n, const char *what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// Adds a reason to a list of them joined by " and ".
+void also(std::string &why, const std::string &reason)
+{
+    why += (why.empty() ? "" : " and ") + reason;
+}
+
 } // namespace
 
 bool conwayrule(const std::string &rule)
@@ -136,19 +148,30 @@ bool conwayrule(const std::string &rule)
 
 std::string toolarge(int width, int height)
 {
-    const auto many = [](int n, const char *what) {
-        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-    };
     std::string why;
     if (width > boardwidth)
-        why = many(width - boardwidth, "column") + " too wide";
+        also(why, many(width - boardwidth, "column") + " too wide");
     if (height > boardheight)
-        why += (why.empty() ? "" : " and ") + many(height - boardheight, "row") + " too tall";
+        also(why, many(height - boardheight, "row") + " too tall");
     if (why.empty())
         return "";
     return "a " + std::to_string(width) + " x " + std::to_string(height) +
            " pattern does not fit: " + why + " for the " + std::to_string(boardwidth) + " x " +
            std::to_string(boardheight) + " board";
+}
+
+std::string offboard(const pattern &p, long x, long y)
+{
+    std::string why;
+    if (x < 0)
+        also(why, many(-x, "column") + " off the left edge");
+    if (x + p.width > boardwidth)
+        also(why, many(x + p.width - boardwidth, "column") + " off the right edge");
+    if (y < 0)
+        also(why, many(-y, "row") + " off the top edge");
+    if (y + p.height > boardheight)
+        also(why, many(y + p.height - boardheight, "row") + " off the bottom edge");
+    return why;
 }
 
 pattern parserle(const std::string &text, const std::string &name)

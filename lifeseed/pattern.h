@@ -38,3 +38,7 @@ pattern readpattern(const std::string &path);
 
 // Empty when a width x height pattern fits on the board, else the reason why not.
 std::string toolarge(int width, int height);
+
+// Empty when the pattern's box lies on the board with its top-left cell at x, y; else by how much
+// it does not.
+std::string offboard(const pattern &p, long x, long y);

@@ -100,20 +100,6 @@ void xserver::press(const std::string &keysym, bool down, bool up) const
     XSync(dpy, False);
 }
 
-tempdir::tempdir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "life-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    path = pattern;
-}
-
-tempdir::~tempdir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
 liferun::liferun(const std::string &dir, const options &opts)
 {
     int errpipe[2], channel[2] = {-1, -1};

@@ -11,6 +11,8 @@
 
 #include <X11/Xlib.h>
 
+#include "tempdir.h"
+
 constexpr int boardwidth = 320;
 constexpr int boardheight = 240;
 
@@ -33,17 +35,6 @@ class xserver
 
   private:
     pid_t pid = -1;
-};
-
-// A fresh temporary folder, removed with everything in it when the object goes.
-class tempdir
-{
-  public:
-    tempdir();
-    ~tempdir();
-    tempdir(const tempdir &) = delete;
-    tempdir &operator=(const tempdir &) = delete;
-    std::string path;
 };
 
 // One run of the program, started in a folder.

@@ -19,7 +19,7 @@
 #include <png.h>
 
 #include "bmpsafe.h"
-#include "harness.h"
+#include "tempdir.h"
 
 namespace
 {

@@ -1,8 +1,5 @@
 // lifeseed's readers: RLE and plaintext text, PNG pictures, the rule, and telling them apart.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +7,7 @@
 #include <png.h>
 
 #include "pattern.h"
+#include "tempdir.h"
 
 namespace
 {
@@ -150,18 +148,6 @@ TEST(plaintext, ErrorsSayWhereAndWhy)
 class files : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir.path =
-            (std::filesystem::temp_directory_path() / ("pattern_test-" + std::to_string(getpid())))
-                .string();
-        std::filesystem::create_directory(dir.path);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(dir.path);
-    }
-
     std::string write(const std::string &name, const std::string &data)
     {
         const std::string path = dir.path + "/" + name;
@@ -172,7 +158,7 @@ class files : public ::testing::Test
         return path;
     }
 
-    // A PNG of one row of RGBA pixels.
+    // A PNG of width x height pixels, given as bytes in format.
     std::string png(const std::string &name, const std::vector<uint8_t> &rgba, int width,
                     int height, png_uint_32 format = PNG_FORMAT_RGBA)
     {
@@ -187,9 +173,7 @@ class files : public ::testing::Test
         return path;
     }
 
-    struct {
-        std::string path;
-    } dir;
+    tempdir dir;
 };
 
 // A pixel is live when its luminance, composited over white by its alpha, is below half.

@@ -1,0 +1,15 @@
+// A temporary folder for a test, removed with everything in it when the test is done.
+#pragma once
+
+#include <string>
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class tempdir
+{
+  public:
+    tempdir();
+    ~tempdir();
+    tempdir(const tempdir &) = delete;
+    tempdir &operator=(const tempdir &) = delete;
+    std::string path;
+};
