@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A thin front to CMake: `make run` and `make check` install what is missing, build, and go.
 BUILD ?= build
 JOBS ?= $(shell nproc)

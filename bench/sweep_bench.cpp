@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of one generation on a 320 x 240 board, beside the eight library reads a cell costs.
 #include <errno.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing palette BMP files (1, 4 or 8 bits a pixel, Windows or OS/2 headers).
 #pragma once
 

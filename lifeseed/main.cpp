@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lifeseed: draws Life patterns and pictures onto a 320 x 240 board and writes it as life's seed.
 #include <ctype.h>
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Life patterns read from RLE or plaintext files, or from PNG pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check a seed passes before Allegro's BMP reader, which trusts its header, may read it.
 #include "bmpsafe.h"
 

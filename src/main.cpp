@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // life: Conway's Game of Life, full screen, seeded from life.bmp, until a key is pressed.
 #include <errno.h>
 #include <stdio.h>

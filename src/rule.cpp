@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell rule: one cell of the next generation from the present one.
 #include "rule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell rule: Conway's Life on an 8-bit bitmap, 0 live and 15 dead.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any bytes as a seed, through the check and then the library's reader.
 //
 // Our code runs under ASan and UBSan; the library is not instrumented, so the inputs the check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crafting BMP files field by field, sound or not, for the seed check's tests and the fuzz seeds.
 #include "bmpcraft.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hands BMP files to the library's reader as life does, each only if the seed check passes it.
 //
 // Under valgrind, it shows whether the reader stays within its memory on every accepted file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seed check against crafted files, and what the reader and the program make of them.
 //
 // What the check lets through, the library's reader loads in full and (under valgrind) within

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's first inputs: sound 1- to 32-bit, RLE8, RLE4 and OS/2 seeds.
 //
 // usage: bmpseeds FOLDER

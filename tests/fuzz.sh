@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fuzzes the seed check and the library's reader for a while, then replays under valgrind every input
 # in the corpus, so the library's reads and writes are checked on all that the check accepted.
 # usage: fuzz.sh FUZZER SEEDER REPLAY WORKDIR SECONDS

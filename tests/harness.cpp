@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving the built life on a private X server: start it, pace it, read the screen, press keys.
 #include "harness.h"
 

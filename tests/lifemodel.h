@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of what the program shows, written from the rule on plain arrays, to check the screen by.
 #pragma once
 

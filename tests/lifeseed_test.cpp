@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built lifeseed from the outside: the seeds it writes, and how it fails.
 //
 // Its seeds are read back by the library's own reader and by ImageMagick; its failures say why

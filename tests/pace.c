@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Test-only pacing for life, preloaded into the real program: it holds the program before the seed
  * loads and after every pause of the loop, until the test says go on, so that the test can read the
  * screen and send keys at known points. LIFE_PACE_FD names the test's end of the channel.

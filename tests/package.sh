@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the .deb from a build tree and looks inside: the files it installs, the libraries it depends
 # on, and that its own lifeseed, unpacked, draws from its own collection the seed the build draws.
 # usage: package.sh BUILD WORKDIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lifeseed's readers: RLE and plaintext text, PNG pictures, the rule, and telling them apart.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the cell rule on in-memory 8-bit bitmaps; the library runs with no display.
 #include <errno.h>
 #include <stdlib.h>

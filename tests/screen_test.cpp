@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of the built program on a private X server, against the model.
 //
 // The screen is read back pixel for pixel; keys go in through XTEST; exit statuses are checked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screenshot: runs life on a seed under a private X server and saves generation N as a PNG.
 #include <errno.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary folder for a test, removed with everything in it when the test is done.
 #pragma once
 
