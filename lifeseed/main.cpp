@@ -17,9 +17,10 @@
 
 static const char usage[] =
     "usage: lifeseed [-o FILE] PATTERN[@X,Y]...\n"
-    "Draws each PATTERN (an RLE or plaintext Life pattern, or a PNG picture) onto a 320 x 240\n"
-    "board, its top-left cell at column X, row Y, or centred without @X,Y, and writes the board\n"
-    "to FILE (life.bmp by default) as a seed for life. Live cells win where patterns overlap.\n"
+    "Draws each PATTERN (a Life pattern file: RLE, plaintext, Life 1.05, Life 1.06 or macrocell,\n"
+    "plain or gzipped; a PNG picture; or an apgcode such as xq4_153) onto a 320 x 240 board, its\n"
+    "top-left cell at column X, row Y, or centred without @X,Y, and writes the board to FILE\n"
+    "(life.bmp by default) as a seed for life. Live cells win where patterns overlap.\n"
     "  -o FILE     write the seed to FILE\n"
     "  --help      print this help\n"
     "  --version   print the version\n";
@@ -135,7 +136,10 @@ int main(int argc, char **argv)
                         "\"; expected @X,Y, column X and row Y of the pattern's top-left cell");
         pattern p;
         try {
-            p = readpattern(path);
+            // A name that is no file and begins as an apgcode does is one.
+            struct stat st;
+            p = stat(path.c_str(), &st) != 0 && apgcodelike(path) ? parseapgcode(path)
+                                                                  : readpattern(path);
         } catch (const patternerror &e) {
             return fail(e.what());
         }

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string_view>
+
+#include "text.h"
 
 namespace
 {
-
-// Large enough for any pattern that fits the board, with its comments.
-constexpr size_t maxfile = 16 << 20;
 
 std::set<int> digits(const std::string &s)
 {
@@ -33,6 +33,35 @@ std::string many(long n, const char *what)
 void also(std::string &why, const std::string &reason)
 {
     why += (why.empty() ? "" : " and ") + reason;
+}
+
+const char textformats[] = "RLE, plaintext, Life 1.05, Life 1.06, macrocell";
+
+// Reads text in whichever of the text formats it holds; false when it is none of them.
+bool readtext(const std::string &text, const std::string &name, pattern *p)
+{
+    // The first line that is not blank tells them apart: the headers of Life 1.0x and macrocell,
+    // then RLE ('#' comments, or the "x = " header) and plaintext ('!' comments, or a row).
+    const std::string_view s = std::string_view(text).substr(textstart(text));
+    const auto header = [&](std::string_view h) {
+        return s.substr(0, h.size()) == h &&
+               (s.size() == h.size() || std::isspace(static_cast<unsigned char>(s[h.size()])));
+    };
+    const size_t equals = s.find_first_not_of(" \t", 1);
+    if (header("#Life 1.05"))
+        *p = parselife105(text, name);
+    else if (header("#Life 1.06"))
+        *p = parselife106(text, name);
+    else if (s.substr(0, 4) == "[M2]")
+        *p = parsemacrocell(text, name);
+    else if (!s.empty() && (s[0] == '#' || ((s[0] == 'x' || s[0] == 'X') && equals < s.size() &&
+                                            s[equals] == '=')))
+        *p = parserle(text, name);
+    else if (!s.empty() && (s[0] == '!' || s[0] == '.' || s[0] == 'O'))
+        *p = parseplaintext(text, name);
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -101,30 +130,29 @@ pattern readpattern(const std::string &path)
         throw patternerror(path + ": " + std::strerror(errno));
     std::string text;
     char chunk[1 << 16];
-    while (text.size() <= maxfile && in.read(chunk, sizeof chunk).gcount() > 0)
+    while (text.size() <= maxinput && in.read(chunk, sizeof chunk).gcount() > 0)
         text.append(chunk, size_t(in.gcount()));
     if (in.bad())
         throw patternerror(path + ": " + std::strerror(errno));
-    if (text.size() > maxfile)
+    if (text.size() > maxinput)
         throw patternerror(path + ": larger than 16 MiB, too large for a pattern");
     if (text.empty())
         throw patternerror(path + ": empty file");
 
     if (text.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
         return readpng(path);
-    // The first line that is not blank tells RLE ('#' comments, or the "x = " header) from
-    // plaintext ('!' comments, or a row of cells).
-    size_t at = text.find_first_not_of(" \t\r\n");
-    if (at != std::string::npos) {
-        if (text[at] == '#')
-            return parserle(text, path);
-        if (text[at] == 'x' || text[at] == 'X') {
-            const size_t next = text.find_first_not_of(" \t", at + 1);
-            if (next != std::string::npos && text[next] == '=')
-                return parserle(text, path);
-        }
-        if (text[at] == '!' || text[at] == '.' || text[at] == 'O')
-            return parseplaintext(text, path);
+    if (text.compare(0, 2, "\x1f\x8b") == 0) {
+        const std::string plain = gunzip(text, path);
+        std::string().swap(text); // done with the compressed bytes
+        pattern p;
+        if (!readtext(plain, path, &p))
+            throw patternerror(path + ": gzip data holding no pattern that lifeseed reads (tried " +
+                               textformats + ")");
+        return p;
     }
-    throw patternerror(path + ": not an RLE or plaintext Life pattern, nor a PNG picture");
+    pattern p;
+    if (!readtext(text, path, &p))
+        throw patternerror(path + ": not a pattern or picture that lifeseed reads (tried " +
+                           textformats + ", PNG and gzip)");
+    return p;
 }

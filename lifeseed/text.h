@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Helpers the text formats share: a cursor that knows its line and column, and quoting.
+// Helpers the text formats share: a cursor that knows its line and column, lines, and quoting.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pattern.h"
 
@@ -47,3 +48,30 @@ void skipblanks(cursor &c);
 
 // A decimal number of at most limit; nothing read when there is no digit.
 bool number(cursor &c, long limit, long *value);
+
+// Where a text's content begins: past a UTF-8 byte-order mark, blank lines and blanks.
+size_t textstart(const std::string &text);
+
+// The lines of a text one at a time, each without its end (LF, CRLF or CR, in any mix) and the
+// blanks around it; a UTF-8 byte-order mark before the first is skipped.
+struct lines {
+    lines(const std::string &text, const std::string &name) : text(text), name(name) {}
+    const std::string &text;
+    const std::string &name;
+    std::string_view line; // the line last read
+    size_t start = 0;      // where it starts in text
+    int number = 0;        // its number, from 1
+    size_t indent = 0;     // the blanks skipped before it
+
+    bool next();
+    // Fails naming the line and the column of line[at].
+    [[noreturn]] void fail(size_t at, const std::string &why) const;
+    void skipblanks(size_t *at) const;
+    // A decimal number at line[*at] of at most limit, signed when sign is set, moving *at past it.
+    long integer(size_t *at, long limit, bool sign, const std::string &what) const;
+    // Refuses a rule other than Conway's, the rest of the line from line[at].
+    void rule(size_t at) const;
+
+  private:
+    size_t ahead = 0; // where the line after it starts
+};
