@@ -6,8 +6,7 @@
 pattern parselife105(const std::string &text, const std::string &name)
 {
     lines l{text, name};
-    if (!l.next() || l.line.substr(0, 10) != "#Life 1.05")
-        l.fail(0, "expected \"#Life 1.05\"");
+    l.header("#Life 1.05");
     cellset cells;
     long left = 0, y = 0; // where the next row starts; rows before any "#P" start at 0, 0
     while (l.next()) {
@@ -21,6 +20,7 @@ pattern parselife105(const std::string &text, const std::string &name)
                 left = l.integer(&at, farthest, true, "the block's column after \"#P\"");
                 l.skipblanks(&at);
                 y = l.integer(&at, farthest, true, "the block's row after its column");
+                l.skipblanks(&at);
                 if (at != s.size())
                     l.fail(at, "expected the end of the line after \"#P X Y\"");
             } else if (s.substr(0, 2) == "#R") {

@@ -6,8 +6,7 @@
 pattern parselife106(const std::string &text, const std::string &name)
 {
     lines l{text, name};
-    if (!l.next() || l.line.substr(0, 10) != "#Life 1.06")
-        l.fail(0, "expected \"#Life 1.06\"");
+    l.header("#Life 1.06");
     cellset cells;
     while (l.next()) {
         const std::string_view s = l.line;
@@ -25,6 +24,7 @@ pattern parselife106(const std::string &text, const std::string &name)
         if (at == gap && at < s.size())
             l.fail(at, "expected a blank between the cell's column and row");
         const long y = l.integer(&at, farthest, true, "the cell's row after its column");
+        l.skipblanks(&at);
         if (at != s.size())
             l.fail(at, "expected the end of the line after \"X Y\"");
         cells.add(x, y);

@@ -61,11 +61,12 @@ struct place {
     long x, y;
 };
 
-// "more than 1024 columns": what a span of k + 1 nodes of 2^level cells shows of a pattern's size.
+// "more than 1025 columns": what live cells in nodes of side 2^level, k apart, show of a size.
 std::string morethan(long k, uint32_t level, const char *what)
 {
-    const std::string n = level < 40 ? std::to_string((k - 1) * (long(1) << level) + 1)
-                                     : "2^" + std::to_string(level);
+    const std::string n =
+        level < 40 ? std::to_string((k - 1) * (long(1) << level) + 1)
+                   : (k == 2 ? "" : std::to_string(k - 1) + " x ") + "2^" + std::to_string(level);
     return "more than " + n + " " + what;
 }
 
@@ -76,8 +77,7 @@ pattern parsemacrocell(const std::string &text, const std::string &name)
     if (text.size() > maxinput) // a leaf's offset must fit beside its two flags
         throw patternerror(name + ": larger than 16 MiB, too large for a pattern");
     lines l{text, name};
-    if (!l.next() || l.line.substr(0, 4) != "[M2]")
-        l.fail(0, "expected \"[M2]\"");
+    l.header("[M2]");
     std::vector<uint32_t> nodes{emptybit}; // node 0 stands for any square without a live cell
     std::vector<inner> inners;
     // A node takes a line of two bytes or more, an inner one ten or more: no growth, no copy.

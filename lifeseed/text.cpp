@@ -76,6 +76,14 @@ bool lines::next()
     return true;
 }
 
+void lines::header(std::string_view header)
+{
+    while (next() && line.empty()) {
+    }
+    if (line.substr(0, header.size()) != header)
+        fail(0, "expected \"" + std::string(header) + "\"");
+}
+
 void lines::fail(size_t at, const std::string &why) const
 {
     throw patternerror(name + ":" + std::to_string(number) + ":" + std::to_string(indent + at + 1) +
@@ -100,7 +108,9 @@ long lines::integer(size_t *at, long limit, bool sign, const std::string &what) 
     for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); i++) {
         value = value * 10 + (line[i] - '0');
         if (value > limit)
-            fail(*at, what + " larger than " + std::to_string(limit));
+            fail(*at, sign ? "a number outside -" + std::to_string(limit) + " to " +
+                                 std::to_string(limit)
+                           : "a number larger than " + std::to_string(limit));
     }
     *at = i;
     return negative ? -value : value;

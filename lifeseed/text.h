@@ -64,10 +64,13 @@ struct lines {
     size_t indent = 0;     // the blanks skipped before it
 
     bool next();
+    // Reads the first line that is not blank, and fails unless it begins with header.
+    void header(std::string_view header);
     // Fails naming the line and the column of line[at].
     [[noreturn]] void fail(size_t at, const std::string &why) const;
     void skipblanks(size_t *at) const;
-    // A decimal number at line[*at] of at most limit, signed when sign is set, moving *at past it.
+    // A decimal number at line[*at] of at most limit, signed when sign is set, moving *at past it;
+    // without one, fails saying it expected what.
     long integer(size_t *at, long limit, bool sign, const std::string &what) const;
     // Refuses a rule other than Conway's, the rest of the line from line[at].
     void rule(size_t at) const;

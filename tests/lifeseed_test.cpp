@@ -174,8 +174,14 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
         {{"highlife.rle"},
          1,
          "highlife.rle:1:22: rule \"B36/S23\": this display runs only Conway's rule"},
-        {{"notes.txt"}, 1, "notes.txt: not an RLE or plaintext Life pattern, nor a PNG picture"},
+        {{"notes.txt"},
+         1,
+         "notes.txt: not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life "
+         "1.05, "
+         "Life 1.06, macrocell, PNG and gzip)"},
         {{"missing.rle"}, 1, "missing.rle: No such file or directory"},
+        {{"xs4_3!@1,1"}, 1, "lifeseed: apgcode xs4_3!, character 6: unexpected '!'"},
+        {{"xs4_33.rle"}, 1, "lifeseed: apgcode xs4_33.rle, character 7: unexpected '.'"},
         {{"glider.rle", "bad.rle"}, 1, "bad.rle:2:3:"},
         {{"--frobnicate", "glider.rle"}, 2, "unknown option --frobnicate"},
         {{"-o"}, 2, "-o needs a file name"},
@@ -199,6 +205,38 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
     const result r = run({"-o", "no/such/folder/seed.bmp", "glider.rle"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "lifeseed: cannot write no/such/folder/seed.bmp: No such file or directory\n");
+}
+
+// apgcodes stand beside files on the command line, placed and centred alike; a file of the same
+// name is the file.
+TEST_F(lifeseed, ApgcodesOnTheCommandLine)
+{
+    const auto live = [&](const std::string &name) {
+        std::set<std::pair<int, int>> cells;
+        PALETTE pal;
+        BITMAP *b = load_bitmap((dir.path + "/" + name).c_str(), pal);
+        EXPECT_TRUE(b);
+        for (int y = 0; b && y < b->h; y++)
+            for (int x = 0; x < b->w; x++)
+                if (getpixel(b, x, y) == 0)
+                    cells.insert({x, y});
+        destroy_bitmap(b);
+        return cells;
+    };
+    const result r = run({"-o", "codes.bmp", "xs4_33@10,10", "xq4_153"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(live("codes.bmp"), (std::set<std::pair<int, int>>{{10, 10},
+                                                                {11, 10},
+                                                                {10, 11},
+                                                                {11, 11}, // block at 10,10
+                                                                {158, 118},
+                                                                {159, 118},
+                                                                {160, 118}, // glider, centred
+                                                                {160, 119},
+                                                                {159, 120}}));
+    write("xp2_7", "O\n"); // a file, not the blinker
+    ASSERT_EQ(run({"-o", "file.bmp", "xp2_7@5,6"}).status, 0);
+    EXPECT_EQ(live("file.bmp"), (std::set<std::pair<int, int>>{{5, 6}}));
 }
 
 TEST_F(lifeseed, WritesLifeBmpUnlessToldOtherwise)

@@ -8,36 +8,11 @@
 #include <png.h>
 
 #include "pattern.h"
+#include "patterncheck.h"
 #include "tempdir.h"
 
 namespace
 {
-
-// A pattern as rows of 'O' live and '.' dead, to compare at a glance.
-std::vector<std::string> rows(const pattern &p)
-{
-    std::vector<std::string> out;
-    for (int y = 0; y < p.height; y++) {
-        std::string row;
-        for (int x = 0; x < p.width; x++)
-            row += p.cells[size_t(y) * p.width + x] ? 'O' : '.';
-        out.push_back(row);
-    }
-    return out;
-}
-
-using picture = std::vector<std::string>;
-
-// The message a reader fails with, or "read" when it does not fail.
-template <class reader> std::string failure(reader read)
-{
-    try {
-        read();
-        return "read";
-    } catch (const patternerror &e) {
-        return e.what();
-    }
-}
 
 struct parsecase {
     const char *name;
@@ -229,9 +204,9 @@ TEST_F(files, TheContentTellsTheFormat)
     const std::pair<std::string, std::string> unreadable[] = {
         {write("empty.rle", ""), ": empty file"},
         {write("words.rle", "hello\n"),
-         ": not an RLE or plaintext Life pattern, nor a PNG picture"},
+         ": not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life 1.05, Life 1.06, macrocell, PNG and gzip)"},
         {write("gif.rle", "GIF89a\x01\x00"),
-         ": not an RLE or plaintext Life pattern, nor a PNG picture"},
+         ": not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life 1.05, Life 1.06, macrocell, PNG and gzip)"},
         {dir.path + "/missing.rle", ": No such file or directory"},
     };
     for (const auto &[path, message] : unreadable)
