@@ -61,13 +61,17 @@ struct place {
     long x, y;
 };
 
-// "more than 1025 columns": what live cells in nodes of side 2^level, k apart, show of a size.
+// "more than 1025 columns": what live cells in nodes of side 2^level, k apart, show of a size;
+// at high levels, a power of two.
 std::string morethan(long k, uint32_t level, const char *what)
 {
-    const std::string n =
-        level < 40 ? std::to_string((k - 1) * (long(1) << level) + 1)
-                   : (k == 2 ? "" : std::to_string(k - 1) + " x ") + "2^" + std::to_string(level);
-    return "more than " + n + " " + what;
+    if (level < 40)
+        return "more than " + std::to_string((k - 1) * (long(1) << level) + 1) + " " + what;
+    long times = k - 1;
+    for (; times % 2 == 0; times /= 2)
+        level++;
+    return "more than " + (times == 1 ? "" : std::to_string(times) + " x ") + "2^" +
+           std::to_string(level) + " " + what;
 }
 
 } // namespace

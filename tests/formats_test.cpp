@@ -174,8 +174,9 @@ using parser = pattern (*)(const std::string &, const std::string &);
 void readsall(parser parse, const std::vector<textcase> &cases)
 {
     for (const textcase &c : cases)
-        for (const auto &[how, text] : variants(c.text)) {
-            SCOPED_TRACE(std::string(c.name) + ", " + how);
+        for (const auto &variant : variants(c.text)) {
+            SCOPED_TRACE(std::string(c.name) + ", " + variant.first);
+            const std::string &text = variant.second;
             EXPECT_EQ(failure([&] { return parse(text, "p"); }), "read");
             EXPECT_EQ(rows(parse(text, "p")), c.want);
         }
@@ -578,8 +579,8 @@ TEST(apgcode, MalformedCodesSayWhere)
                          "1: a 1 x 241 pattern does not fit: 1 row too tall for "
                          "the 320 x 240 board"},
     };
-    for (const auto &[code, message] : cases)
-        EXPECT_EQ(failure([&] { return parseapgcode(code); }), message) << code;
+    for (const auto &c : cases)
+        EXPECT_EQ(failure([&] { return parseapgcode(c.first); }), c.second) << c.first;
 }
 
 TEST(apgcode, WhatLooksLikeOne)
