@@ -9,24 +9,20 @@ pattern parselife105(const std::string &text, const std::string &name)
     l.header("#Life 1.05");
     cellset cells;
     long left = 0, y = 0; // where the next row starts; rows before any "#P" start at 0, 0
-    while (l.next()) {
+    // Past "#D" description, "#N" for Conway's rule, other comments, and blank lines, which are
+    // no rows, as Golly reads them.
+    while (l.content("#P")) {
         const std::string_view s = l.line;
-        if (s.empty())
-            continue; // a blank line is no row, as Golly reads it
         if (s[0] == '#') {
             size_t at = 2;
-            if (s.substr(0, 2) == "#P") {
-                l.skipblanks(&at);
-                left = l.integer(&at, farthest, true, "the block's column after \"#P\"");
-                l.skipblanks(&at);
-                y = l.integer(&at, farthest, true, "the block's row after its column");
-                l.skipblanks(&at);
-                if (at != s.size())
-                    l.fail(at, "expected the end of the line after \"#P X Y\"");
-            } else if (s.substr(0, 2) == "#R") {
-                l.rule(at);
-            }
-            continue; // "#D" description, "#N" for Conway's rule, and other comments
+            l.skipblanks(&at);
+            left = l.integer(&at, farthest, true, "the block's column after \"#P\"");
+            l.skipblanks(&at);
+            y = l.integer(&at, farthest, true, "the block's row after its column");
+            l.skipblanks(&at);
+            if (at != s.size())
+                l.fail(at, "expected the end of the line after \"#P X Y\"");
+            continue;
         }
         for (size_t x = 0; x < s.size(); x++) {
             if (s[x] == '*')

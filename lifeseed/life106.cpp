@@ -8,15 +8,8 @@ pattern parselife106(const std::string &text, const std::string &name)
     lines l{text, name};
     l.header("#Life 1.06");
     cellset cells;
-    while (l.next()) {
+    while (l.content()) {
         const std::string_view s = l.line;
-        if (s.empty())
-            continue;
-        if (s[0] == '#') {
-            if (s.substr(0, 2) == "#R")
-                l.rule(2);
-            continue; // comments
-        }
         size_t at = 0;
         const long x = l.integer(&at, farthest, true, "a cell's column, or a '#' line");
         const size_t gap = at;

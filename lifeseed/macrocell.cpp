@@ -87,15 +87,8 @@ pattern parsemacrocell(const std::string &text, const std::string &name)
     // A node takes a line of two bytes or more, an inner one ten or more: no growth, no copy.
     nodes.reserve(text.size() / 2 + 2);
     inners.reserve(text.size() / 10 + 1);
-    while (l.next()) {
+    while (l.content()) { // "#G" generation, "#C" comments and the like skipped
         const std::string_view s = l.line;
-        if (s.empty())
-            continue;
-        if (s[0] == '#') {
-            if (s.substr(0, 2) == "#R")
-                l.rule(2);
-            continue; // "#G" generation, "#C" comments and the like
-        }
         if (s[0] == '.' || s[0] == '*' || s[0] == '$') {
             const leaf f = readleaf(s);
             if (f.why)

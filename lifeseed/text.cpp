@@ -76,6 +76,19 @@ bool lines::next()
     return true;
 }
 
+bool lines::content(std::string_view keep)
+{
+    while (next()) {
+        if (line.empty())
+            continue;
+        if (line[0] != '#' || (!keep.empty() && line.substr(0, keep.size()) == keep))
+            return true;
+        if (line.substr(0, 2) == "#R")
+            rule(2);
+    }
+    return false;
+}
+
 void lines::header(std::string_view header)
 {
     while (next() && line.empty()) {

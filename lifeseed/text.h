@@ -64,6 +64,9 @@ struct lines {
     size_t indent = 0;     // the blanks skipped before it
 
     bool next();
+    // Reads the next line that holds cells: past blank lines and '#' lines, refusing a "#R" rule
+    // other than Conway's; lines that begin with keep are '#' lines that hold cells too.
+    bool content(std::string_view keep = {});
     // Reads the first line that is not blank, and fails unless it begins with header.
     void header(std::string_view header);
     // Fails naming the line and the column of line[at].
