@@ -17,10 +17,11 @@
 
 static const char usage[] =
     "usage: lifeseed [-o FILE] PATTERN[@X,Y]...\n"
-    "Draws each PATTERN (a Life pattern file: RLE, plaintext, Life 1.05, Life 1.06 or macrocell,\n"
-    "plain or gzipped; a PNG picture; or an apgcode such as xq4_153) onto a 320 x 240 board, its\n"
-    "top-left cell at column X, row Y, or centred without @X,Y, and writes the board to FILE\n"
-    "(life.bmp by default) as a seed for life. Live cells win where patterns overlap.\n"
+    "Draws each PATTERN onto a 320 x 240 board, its top-left cell at column X, row Y, or\n"
+    "centred without @X,Y, and writes the board to FILE (life.bmp by default) as a seed for\n"
+    "life. Live cells win where patterns overlap. A PATTERN is a Life pattern file (RLE,\n"
+    "plaintext, Life 1.05, Life 1.06 or macrocell, plain or gzipped), a PNG picture, or an\n"
+    "apgcode such as xq4_153.\n"
     "  -o FILE     write the seed to FILE\n"
     "  --help      print this help\n"
     "  --version   print the version\n";
