@@ -118,19 +118,19 @@ std::string gzipped(const std::string &text, size_t split = std::string::npos)
     std::string out;
     size_t at = 0;
     do {
-        const std::string part = text.substr(at, split);
+        const std::string piece = text.substr(at, split);
         z_stream z{};
         EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-        std::string member(deflateBound(&z, uLong(part.size())), '\0');
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(part.data()));
-        z.avail_in = uInt(part.size());
+        std::string member(deflateBound(&z, uLong(piece.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+        z.avail_in = uInt(piece.size());
         z.next_out = reinterpret_cast<Bytef *>(member.data());
         z.avail_out = uInt(member.size());
         EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
         member.resize(z.total_out);
         deflateEnd(&z);
         out += member;
-        at += part.size();
+        at += piece.size();
     } while (at < text.size());
     return out;
 }
