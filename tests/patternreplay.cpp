@@ -5,24 +5,16 @@
 // into, stays within its memory on every input of their corpora.
 // usage: patternreplay FILE-OR-FOLDER...
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "inputfiles.h"
 #include "pattern.h"
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; i++) {
-        if (std::filesystem::is_directory(argv[i])) {
-            for (const auto &entry : std::filesystem::directory_iterator(argv[i]))
-                files.push_back(entry.path().string());
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
+    const std::vector<std::string> files = inputfiles(argc, argv);
     int read = 0;
     for (const std::string &file : files) {
         std::ifstream in(file, std::ios::binary);
