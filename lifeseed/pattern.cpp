@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <set>
+
+#include "text.h"
 
 namespace
 {
-
-// Large enough for any pattern that fits the board, with its comments.
-constexpr size_t maxfile = 16 << 20;
 
 std::set<int> digits(const std::string &s)
 {
@@ -33,6 +29,74 @@ std::string many(long n, const char *what)
 void also(std::string &why, const std::string &reason)
 {
     why += (why.empty() ? "" : " and ") + reason;
+}
+
+// One side of a bounded grid, as in "30", "30*" or "30+5": its size, 0 for an infinite one, then
+// an optional twist and shift; plain when it has neither.
+bool gridside(const std::string &s, size_t *at, long *size, bool *plain)
+{
+    const long most = 2000000000; // as large as a bounded grid can be
+    if (!number(s, at, most, size) || *size > most)
+        return false;
+    if (*at < s.size() && s[*at] == '*') {
+        *plain = false;
+        ++*at;
+    }
+    if (*at < s.size() && (s[*at] == '+' || s[*at] == '-')) {
+        long shift;
+        ++*at;
+        if (!number(s, at, most, &shift))
+            return false;
+        *plain = false;
+    }
+    return true;
+}
+
+// A bounded grid, from a rule's suffix (the part after ':') such as "T30,20", "K30*+1,20" or "S30".
+struct grid {
+    char letter = 0;            // 'P', 'T', 'K', 'C' or 'S'
+    const char *kind = nullptr; // "plane", "torus" and so on
+    long width = 0, height = 0; // 0 for an infinite side
+    bool plain = true;          // no twist, no shift
+};
+
+// False when the suffix is no bounded grid.
+bool readgrid(const std::string &suffix, grid *g)
+{
+    const char *kinds[][2] = {{"P", "plane"},
+                              {"T", "torus"},
+                              {"K", "Klein bottle"},
+                              {"C", "cross-surface"},
+                              {"S", "sphere"}};
+    const char kind =
+        char(std::toupper(static_cast<unsigned char>(suffix.empty() ? 0 : suffix[0])));
+    for (const auto &k : kinds)
+        if (kind == k[0][0])
+            g->kind = k[1];
+    g->letter = kind;
+    size_t at = 1;
+    if (!g->kind || !gridside(suffix, &at, &g->width, &g->plain))
+        return false;
+    if (kind == 'S')
+        g->height = g->width; // a sphere is square
+    else if (at == suffix.size() || suffix[at++] != ',' ||
+             !gridside(suffix, &at, &g->height, &g->plain))
+        return false;
+    if (kind == 'T' && (g->width == 0) != (g->height == 0))
+        g->kind = "tube";
+    // Only a torus or a Klein bottle may twist or shift its edges.
+    return at == suffix.size() && (g->plain || kind == 'T' || kind == 'K');
+}
+
+// "a 72 x 48 torus", "an 80 x 48 torus", "an infinite x 20 tube".
+std::string describe(const grid &g)
+{
+    const auto side = [](long n) { return n == 0 ? std::string("infinite") : std::to_string(n); };
+    const std::string w = side(g.width);
+    const bool an =
+        w[0] == '8' || w[0] == 'i' ||
+        ((w.compare(0, 2, "11") == 0 || w.compare(0, 2, "18") == 0) && w.size() % 3 == 2);
+    return (an ? "an " : "a ") + w + " x " + side(g.height) + " " + g.kind;
 }
 
 } // namespace
@@ -66,6 +130,33 @@ bool conwayrule(const std::string &rule)
            digits(survival) == std::set<int>{2, 3};
 }
 
+std::string ruleproblem(std::string_view rule)
+{
+    const std::string shown = "rule \"" + excerpt(rule) + "\": ";
+    const std::string other = shown + "this display runs only Conway's rule, B3/S23";
+    std::string r;
+    for (char ch : rule)
+        if (!std::isspace(static_cast<unsigned char>(ch)) && (r += ch).size() > 64)
+            return other; // far longer than any way of writing Conway's rule on this board
+    if (r.empty())
+        return ""; // no rule means Conway's
+    const size_t colon = r.find(':');
+    if (!conwayrule(r.substr(0, colon)))
+        return other;
+    if (colon == std::string::npos)
+        return "";
+    const std::string suffix = r.substr(colon + 1);
+    grid g;
+    if (!readgrid(suffix, &g))
+        return shown + "\":" + excerpt(suffix) + "\" names no bounded grid";
+    const bool board =
+        (g.width == boardwidth && g.height == boardheight) || (g.width == 0 && g.height == 0);
+    if (g.letter == 'P' && board)
+        return ""; // this board: a plane with dead cells all round it, or an unbounded one
+    return shown + describe(g) + " is not this " + std::to_string(boardwidth) + " x " +
+           std::to_string(boardheight) + " board";
+}
+
 std::string toolarge(int width, int height)
 {
     std::string why;
@@ -94,37 +185,33 @@ std::string offboard(const pattern &p, long x, long y)
     return why;
 }
 
-pattern readpattern(const std::string &path)
+pattern parsepattern(const std::string &bytes, const std::string &name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw patternerror(path + ": " + std::strerror(errno));
-    std::string text;
-    char chunk[1 << 16];
-    while (text.size() <= maxfile && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, size_t(in.gcount()));
-    if (in.bad())
-        throw patternerror(path + ": " + std::strerror(errno));
-    if (text.size() > maxfile)
-        throw patternerror(path + ": larger than 16 MiB, too large for a pattern");
-    if (text.empty())
-        throw patternerror(path + ": empty file");
-
-    if (text.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
-        return readpng(path);
+    if (bytes.empty())
+        throw patternerror(name + ": empty file");
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+        return parsepng(bytes, name);
     // The first line that is not blank tells RLE ('#' comments, or the "x = " header) from
     // plaintext ('!' comments, or a row of cells).
-    size_t at = text.find_first_not_of(" \t\r\n");
-    if (at != std::string::npos) {
-        if (text[at] == '#')
-            return parserle(text, path);
-        if (text[at] == 'x' || text[at] == 'X') {
-            const size_t next = text.find_first_not_of(" \t", at + 1);
-            if (next != std::string::npos && text[next] == '=')
-                return parserle(text, path);
-        }
-        if (text[at] == '!' || text[at] == '.' || text[at] == 'O')
-            return parseplaintext(text, path);
+    lines in(bytes);
+    std::string_view line;
+    while (in.next(&line)) {
+        const size_t at = firstchar(line);
+        if (at == line.size())
+            continue;
+        const char c = line[at];
+        const std::string_view rest = line.substr(at + 1);
+        const size_t next = firstchar(rest);
+        if (c == '#' || ((c == 'x' || c == 'X') && next < rest.size() && rest[next] == '='))
+            return parserle(bytes, name);
+        if (c == '!' || c == '.' || c == 'O')
+            return parseplaintext(bytes, name);
+        break;
     }
-    throw patternerror(path + ": not an RLE or plaintext Life pattern, nor a PNG picture");
+    throw patternerror(name + ": not an RLE or plaintext Life pattern, nor a PNG picture");
+}
+
+pattern readpattern(const std::string &path)
+{
+    return parsepattern(readinput(path), path);
 }

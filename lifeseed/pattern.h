@@ -2,13 +2,18 @@
 // Life patterns read from RLE or plaintext files, or from PNG pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int boardwidth = 320;
 constexpr int boardheight = 240;
+
+// Large enough for any pattern that fits the board, with its comments; no input is read past it.
+constexpr size_t maxinput = 16 << 20;
 
 struct pattern {
     int width = 0;
@@ -24,17 +29,33 @@ struct patternerror : std::runtime_error {
 // True when rule, in B/S ("B3/S23") or S/B ("23/3") notation and in any case, is Conway's.
 bool conwayrule(const std::string &rule);
 
-// An RLE pattern: optional '#' lines, "x = W, y = H[, rule = R]", then runs of b, o and $ up to
-// '!' (or the end of the text); whitespace and line breaks may fall anywhere in the runs.
+// Empty when rule is Conway's on this board: B3/S23 in a notation conwayrule takes, unbounded or
+// bounded to exactly the board (":P320,240", or ":P0,0"), or no rule at all. Else why not, for a
+// message: another rule, or another universe such as a torus.
+std::string ruleproblem(std::string_view rule);
+
+// An RLE pattern: optional '#' lines, "x = W, y = H[, rule = R]", then runs of cells ('b' or '.'
+// dead, 'o' or any other letter live) and '$' ends of rows, up to '!' or the end of the text;
+// blanks and line breaks may fall anywhere in the runs, and '#' lines among them are comments.
 pattern parserle(const std::string &text, const std::string &name);
 
 // A plaintext pattern: '!' comment lines, then rows of '.' dead and 'O' live; short rows end dead.
 pattern parseplaintext(const std::string &text, const std::string &name);
 
-// A PNG picture: a pixel is live when its luminance, alpha-weighted against white, is below 50%.
-pattern readpng(const std::string &path);
+// In both text formats, LF, CRLF and CR end lines, blanks before a line's first character are
+// ignored, and a UTF-8 byte-order mark at the start is skipped.
 
-// Whichever of the three the file holds, told by its content.
+// A PNG picture: a pixel is live when its luminance, alpha-weighted against white, is below 50%.
+pattern parsepng(const std::string &bytes, const std::string &name);
+
+// Whichever of the three the bytes hold, told by their content.
+pattern parsepattern(const std::string &bytes, const std::string &name);
+
+// The whole of an input, read once as a stream so that FIFOs, pipes and /dev/stdin read as files
+// do; a FIFO with no writer is refused at once, and so is an input larger than maxinput.
+std::string readinput(const std::string &path);
+
+// The pattern in the file at path: readinput, then parsepattern.
 pattern readpattern(const std::string &path);
 
 // Empty when a width x height pattern fits on the board, else the reason why not.

@@ -1,49 +1,47 @@
 // SPDX-License-Identifier: MIT
-// Helpers the text formats share: a cursor that knows its line and column, and quoting.
+// What every text format shares: its lines, whatever ends them, and how messages show its bytes.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pattern.h"
+
+// The text without the UTF-8 byte-order mark that some editors put at its start.
+std::string_view skipbom(std::string_view text);
+
+// Reads a text line by line. LF, CRLF and CR each end a line, in any mix, and the last line needs
+// no end; a UTF-8 byte-order mark at the start is not part of the first line.
+class lines
+{
+  public:
+    explicit lines(std::string_view text);
+    // The next line, without its end; false past the last one.
+    bool next(std::string_view *line);
+    int number = 0; // of the line next() gave last, from 1
+
+  private:
+    std::string_view text;
+    size_t at = 0;
+};
+
+// A space or a tab.
+bool blank(char c);
+
+// Where a line's first character stands, past the blanks before it; the line's size when it has
+// none.
+size_t firstchar(std::string_view line);
+
+// Reads the decimal digits at line[*at], moving *at past them; false when there are none. A value
+// past limit reads as limit + 1.
+bool number(std::string_view line, size_t *at, long limit, long *value);
 
 // A character as an error message shows it: quoted when printable, else its code.
 std::string quoted(char c);
 
-// Walks a text character by character, knowing the line and column of each.
-struct cursor {
-    const std::string &text;
-    const std::string &name;
-    size_t at = 0;
-    int line = 1, column = 1;
+// The start of some input as an error message shows it: at most 40 characters, those that are
+// not printable as codes, and "..." where it is cut.
+std::string excerpt(std::string_view s);
 
-    bool done() const
-    {
-        return at >= text.size();
-    }
-    char peek() const
-    {
-        return text[at];
-    }
-    char take()
-    {
-        const char c = text[at++];
-        if (c == '\n') {
-            line++;
-            column = 1;
-        } else {
-            column++;
-        }
-        return c;
-    }
-    [[noreturn]] void fail(const std::string &why) const
-    {
-        throw patternerror(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                           why);
-    }
-};
-
-// Skips blanks (spaces, tabs, carriage returns) within a line.
-void skipblanks(cursor &c);
-
-// A decimal number of at most limit; nothing read when there is no digit.
-bool number(cursor &c, long limit, long *value);
+// Throws "name:line:column: why".
+[[noreturn]] void failat(const std::string &name, int line, size_t column, const std::string &why);
