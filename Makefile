@@ -21,10 +21,15 @@ run: build
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# A longer fuzzing of the seed check than make check's; its corpus grows in the build tree.
+# A longer fuzzing of the seed check and of lifeseed's readers than make check's, FUZZ_SECONDS
+# each; their corpora grow in the build tree.
 FUZZ_SECONDS ?= 600
 fuzz: build
 	tests/fuzz.sh $(BUILD)/tests/bmp_fuzz $(BUILD)/tests/bmpseeds $(BUILD)/tests/bmpreplay $(BUILD)/tests/fuzz $(FUZZ_SECONDS)
+	for reader in rle plaintext png sniffing; do \
+	    tests/fuzz.sh $(BUILD)/tests/pattern_fuzz_$$reader $(BUILD)/tests/patternseeds $(BUILD)/tests/patternreplay \
+	        $(BUILD)/tests/fuzz-$$reader $(FUZZ_SECONDS) -rss_limit_mb=512 -malloc_limit_mb=64 -timeout=2 || exit 1; \
+	done
 
 bench: build
 	$(BUILD)/bench/sweep_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true

@@ -5,30 +5,34 @@
 
 pattern parselife105(const std::string &text, const std::string &name)
 {
-    lines l{text, name};
-    l.header("#Life 1.05");
+    lines in(text);
+    readheader(in, name, "#Life 1.05");
     cellset cells;
     long left = 0, y = 0; // where the next row starts; rows before any "#P" start at 0, 0
     // Past "#D" description, "#N" for Conway's rule, other comments, and blank lines, which are
     // no rows, as Golly reads them.
-    while (l.content("#P")) {
-        const std::string_view s = l.line;
-        if (s[0] == '#') {
-            size_t at = 2;
-            l.skipblanks(&at);
-            left = l.integer(&at, farthest, true, "the block's column after \"#P\"");
-            l.skipblanks(&at);
-            y = l.integer(&at, farthest, true, "the block's row after its column");
-            l.skipblanks(&at);
-            if (at != s.size())
-                l.fail(at, "expected the end of the line after \"#P X Y\"");
+    std::string_view line;
+    while (cellline(in, name, &line, "#P")) {
+        const size_t first = firstchar(line);
+        linescan s{line, name, in.number, first};
+        if (s.next('#')) {
+            s.at += 2;
+            s.blanks();
+            left = s.integer(farthest, true, "the block's column after \"#P\"");
+            s.blanks();
+            y = s.integer(farthest, true, "the block's row after its column");
+            s.end("expected the end of the line after \"#P X Y\"");
             continue;
         }
-        for (size_t x = 0; x < s.size(); x++) {
-            if (s[x] == '*')
-                cells.add(left + long(x), y);
-            else if (s[x] != '.')
-                l.fail(x, "unexpected " + quoted(s[x]) + "; expected '.', '*' or a '#' line");
+        size_t end = line.size();
+        while (blank(line[end - 1]))
+            end--;
+        for (; s.at < end; s.at++) {
+            const char c = line[s.at];
+            if (c == '*')
+                cells.add(left + long(s.at - first), y);
+            else if (c != '.')
+                s.fail("unexpected " + quoted(c) + "; expected '.', '*' or a '#' line");
         }
         y++;
     }

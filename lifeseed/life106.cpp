@@ -5,21 +5,16 @@
 
 pattern parselife106(const std::string &text, const std::string &name)
 {
-    lines l{text, name};
-    l.header("#Life 1.06");
+    lines in(text);
+    readheader(in, name, "#Life 1.06");
     cellset cells;
-    while (l.content()) {
-        const std::string_view s = l.line;
-        size_t at = 0;
-        const long x = l.integer(&at, farthest, true, "a cell's column, or a '#' line");
-        const size_t gap = at;
-        l.skipblanks(&at);
-        if (at == gap && at < s.size())
-            l.fail(at, "expected a blank between the cell's column and row");
-        const long y = l.integer(&at, farthest, true, "the cell's row after its column");
-        l.skipblanks(&at);
-        if (at != s.size())
-            l.fail(at, "expected the end of the line after \"X Y\"");
+    std::string_view line;
+    while (cellline(in, name, &line)) {
+        linescan s{line, name, in.number, firstchar(line)};
+        const long x = s.integer(farthest, true, "a cell's column, or a '#' line");
+        s.gap("expected a blank between the cell's column and row");
+        const long y = s.integer(farthest, true, "the cell's row after its column");
+        s.end("expected the end of the line after \"X Y\"");
         cells.add(x, y);
     }
     return cells.crop(name);

@@ -80,76 +80,85 @@ pattern parsemacrocell(const std::string &text, const std::string &name)
 {
     if (text.size() > maxinput) // a leaf's offset must fit beside its two flags
         throw patternerror(name + ": larger than 16 MiB, too large for a pattern");
-    lines l{text, name};
-    l.header("[M2]");
+    lines in(text);
+    readheader(in, name, "[M2]");
     std::vector<uint32_t> nodes{emptybit}; // node 0 stands for any square without a live cell
     std::vector<inner> inners;
     // A node takes a line of two bytes or more, an inner one ten or more: no growth, no copy.
     nodes.reserve(text.size() / 2 + 2);
     inners.reserve(text.size() / 10 + 1);
-    while (l.content()) { // "#G" generation, "#C" comments and the like skipped
-        const std::string_view s = l.line;
-        if (s[0] == '.' || s[0] == '*' || s[0] == '$') {
-            const leaf f = readleaf(s);
+    std::string_view line;
+    while (cellline(in, name, &line)) { // "#G" generation, "#C" comments and the like skipped
+        linescan s{line, name, in.number, firstchar(line)};
+        const char first = line[s.at];
+        if (first == '.' || first == '*' || first == '$') {
+            const size_t start = s.at;
+            const leaf f = readleaf(line.substr(start));
+            s.at = start + f.stop;
             if (f.why)
-                l.fail(f.stop, f.why);
-            if (f.stop != s.size())
-                l.fail(f.stop,
-                       "unexpected " + quoted(s[f.stop]) + " in a leaf; expected '.', '*' or '$'");
-            nodes.push_back(leafbit | (f.cells ? 0 : emptybit) | uint32_t(l.start));
+                s.fail(f.why);
+            s.blanks();
+            if (!s.done())
+                s.fail("unexpected " + quoted(line[s.at]) + " in a leaf; expected '.', '*' or '$'");
+            nodes.push_back(leafbit | (f.cells ? 0 : emptybit) |
+                            uint32_t(line.data() + start - text.data()));
             continue;
         }
-        if (!std::isdigit(static_cast<unsigned char>(s[0])))
-            l.fail(0, "unexpected " + quoted(s[0]) +
-                          "; expected a leaf of '.', '*' and '$', a node \"LEVEL NW NE SW SE\" or "
-                          "a '#' line");
+        if (!std::isdigit(static_cast<unsigned char>(first)))
+            s.fail("unexpected " + quoted(first) +
+                   "; expected a leaf of '.', '*' and '$', a node \"LEVEL NW NE SW SE\" or a '#' "
+                   "line");
         inner n{};
-        size_t at = 0;
-        n.level = uint32_t(l.integer(&at, INT_MAX, false, "a node's level"));
-        if (n.level < 4)
-            l.fail(0, "a node of level " + std::to_string(n.level) +
-                          "; nodes above the 8 x 8 leaves (level 3) are of level 4 or more");
+        n.level = uint32_t(s.integer(INT_MAX, false, "a node's level"));
+        if (n.level < 4) {
+            s.at = firstchar(line);
+            s.fail("a node of level " + std::to_string(n.level) +
+                   "; nodes above the 8 x 8 leaves (level 3) are of level 4 or more");
+        }
         bool empty = true;
         for (int q = 0; q < 4; q++) {
-            const size_t gap = at;
-            l.skipblanks(&at);
-            if (at == gap && at < s.size())
-                l.fail(at, "expected a blank before the " + std::string(quadrant[q]) + " child");
-            const size_t here = at;
+            s.gap("expected a blank before the " + std::string(quadrant[q]) + " child");
+            const size_t here = s.at;
             const long child =
-                l.integer(&at, INT_MAX, false, "the node's " + std::string(quadrant[q]) + " child");
+                s.integer(INT_MAX, false, "the node's " + std::string(quadrant[q]) + " child");
+            const auto refuse = [&](const std::string &why) {
+                s.at = here;
+                s.fail(why);
+            };
             if (size_t(child) >= nodes.size())
-                l.fail(here, "node " + std::to_string(child) +
-                                 " is not defined before this line, as a child must be");
+                refuse("node " + std::to_string(child) +
+                       " is not defined before this line, as a child must be");
             const uint32_t ref = nodes[size_t(child)];
             const uint32_t level = child == 0      ? n.level - 1
                                    : ref & leafbit ? 3
                                                    : inners[ref & indexbits].level;
             if (level != n.level - 1)
-                l.fail(here, "node " + std::to_string(child) + " is of level " +
-                                 std::to_string(level) + ", not " + std::to_string(n.level - 1) +
-                                 " as the child of a level " + std::to_string(n.level) +
-                                 " node must be");
+                refuse("node " + std::to_string(child) + " is of level " + std::to_string(level) +
+                       ", not " + std::to_string(n.level - 1) + " as the child of a level " +
+                       std::to_string(n.level) + " node must be");
             n.child[q] = uint32_t(child);
             empty = empty && (ref & emptybit);
         }
-        l.skipblanks(&at);
-        if (at != s.size())
-            l.fail(at, "expected the end of the line after the node's four children");
+        s.end("expected the end of the line after the node's four children");
         nodes.push_back((empty ? emptybit : 0) | uint32_t(inners.size()));
         inners.push_back(n);
     }
     if (nodes.size() == 1)
         throw patternerror(name + ": no tree: the file ends before its first node");
+    const uint32_t root = uint32_t(nodes.size() - 1);
+    // The root places the pattern by its children (the south-east one's corner is at 0, 1); Golly
+    // reads a leaf alone as no cells, so one is refused rather than drawn otherwise.
+    if (nodes[root] & leafbit)
+        throw patternerror(name + ": the last node, the tree's root, is a leaf, not a node of "
+                                  "level 4 or more");
 
     // Down from the root, level by level, keep the places of the nodes with live cells. Their
     // span bounds the pattern's size long before the leaves, so a pattern far larger than the
     // board is refused after a few levels; at the leaves there are at most some 81 x 61 places.
-    const uint32_t root = uint32_t(nodes.size() - 1);
     std::vector<place> now, below;
     if (!(nodes[root] & emptybit))
         now.push_back({root, 0, 0});
-    uint32_t level = nodes[root] & leafbit ? 3 : inners[nodes[root] & indexbits].level;
+    uint32_t level = inners[nodes[root] & indexbits].level;
     for (; level > 3 && !now.empty(); level--) {
         below.clear();
         long right = 0, bottom = 0, left = LONG_MAX, top = LONG_MAX;

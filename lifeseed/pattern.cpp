@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <set>
-#include <string_view>
 
 #include "text.h"
 
@@ -37,31 +33,106 @@ void also(std::string &why, const std::string &reason)
 
 const char textformats[] = "RLE, plaintext, Life 1.05, Life 1.06, macrocell";
 
-// Reads text in whichever of the text formats it holds; false when it is none of them.
-bool readtext(const std::string &text, const std::string &name, pattern *p)
+using reader = pattern (*)(const std::string &, const std::string &);
+
+// The reader of the text format that the first line that is not blank shows: the headers of Life
+// 1.0x and macrocell, then RLE ('#' comments, or the "x = " header) and plaintext ('!' comments,
+// or a row of cells); none when it shows none of them.
+reader textreader(const std::string &text)
 {
-    // The first line that is not blank tells them apart: the headers of Life 1.0x and macrocell,
-    // then RLE ('#' comments, or the "x = " header) and plaintext ('!' comments, or a row).
-    const std::string_view s = std::string_view(text).substr(textstart(text));
-    const auto header = [&](std::string_view h) {
-        return s.substr(0, h.size()) == h &&
-               (s.size() == h.size() || std::isspace(static_cast<unsigned char>(s[h.size()])));
-    };
-    const size_t equals = s.find_first_not_of(" \t", 1);
-    if (header("#Life 1.05"))
-        *p = parselife105(text, name);
-    else if (header("#Life 1.06"))
-        *p = parselife106(text, name);
-    else if (s.substr(0, 4) == "[M2]")
-        *p = parsemacrocell(text, name);
-    else if (!s.empty() && (s[0] == '#' || ((s[0] == 'x' || s[0] == 'X') && equals < s.size() &&
-                                            s[equals] == '=')))
-        *p = parserle(text, name);
-    else if (!s.empty() && (s[0] == '!' || s[0] == '.' || s[0] == 'O'))
-        *p = parseplaintext(text, name);
-    else
+    lines in(text);
+    std::string_view line;
+    while (in.next(&line)) {
+        const std::string_view s = line.substr(firstchar(line));
+        if (s.empty())
+            continue;
+        const size_t next = firstchar(s.substr(1)) + 1;
+        if (s.substr(0, 10) == "#Life 1.05")
+            return parselife105;
+        if (s.substr(0, 10) == "#Life 1.06")
+            return parselife106;
+        if (s.substr(0, 4) == "[M2]")
+            return parsemacrocell;
+        if (s[0] == '#' || ((s[0] == 'x' || s[0] == 'X') && next < s.size() && s[next] == '='))
+            return parserle;
+        if (s[0] == '!' || s[0] == '.' || s[0] == 'O')
+            return parseplaintext;
+        break;
+    }
+    return nullptr;
+}
+
+bool ispng(const std::string &bytes)
+{
+    return bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+// One side of a bounded grid, as in "30", "30*" or "30+5": its size, 0 for an infinite one, then
+// an optional twist and shift; plain when it has neither.
+bool gridside(const std::string &s, size_t *at, long *size, bool *plain)
+{
+    const long most = 2000000000; // as large as a bounded grid can be
+    if (!number(s, at, most, size) || *size > most)
         return false;
+    if (*at < s.size() && s[*at] == '*') {
+        *plain = false;
+        ++*at;
+    }
+    if (*at < s.size() && (s[*at] == '+' || s[*at] == '-')) {
+        long shift;
+        ++*at;
+        if (!number(s, at, most, &shift))
+            return false;
+        *plain = false;
+    }
     return true;
+}
+
+// A bounded grid, from a rule's suffix (the part after ':') such as "T30,20", "K30*+1,20" or "S30".
+struct grid {
+    char letter = 0;            // 'P', 'T', 'K', 'C' or 'S'
+    const char *kind = nullptr; // "plane", "torus" and so on
+    long width = 0, height = 0; // 0 for an infinite side
+    bool plain = true;          // no twist, no shift
+};
+
+// False when the suffix is no bounded grid.
+bool readgrid(const std::string &suffix, grid *g)
+{
+    const char *kinds[][2] = {{"P", "plane"},
+                              {"T", "torus"},
+                              {"K", "Klein bottle"},
+                              {"C", "cross-surface"},
+                              {"S", "sphere"}};
+    const char kind =
+        char(std::toupper(static_cast<unsigned char>(suffix.empty() ? 0 : suffix[0])));
+    for (const auto &k : kinds)
+        if (kind == k[0][0])
+            g->kind = k[1];
+    g->letter = kind;
+    size_t at = 1;
+    if (!g->kind || !gridside(suffix, &at, &g->width, &g->plain))
+        return false;
+    if (kind == 'S')
+        g->height = g->width; // a sphere is square
+    else if (at == suffix.size() || suffix[at++] != ',' ||
+             !gridside(suffix, &at, &g->height, &g->plain))
+        return false;
+    if (kind == 'T' && (g->width == 0) != (g->height == 0))
+        g->kind = "tube";
+    // Only a torus or a Klein bottle may twist or shift its edges.
+    return at == suffix.size() && (g->plain || kind == 'T' || kind == 'K');
+}
+
+// "a 72 x 48 torus", "an 80 x 48 torus", "an infinite x 20 tube".
+std::string describe(const grid &g)
+{
+    const auto side = [](long n) { return n == 0 ? std::string("infinite") : std::to_string(n); };
+    const std::string w = side(g.width);
+    const bool an =
+        w[0] == '8' || w[0] == 'i' ||
+        ((w.compare(0, 2, "11") == 0 || w.compare(0, 2, "18") == 0) && w.size() % 3 == 2);
+    return (an ? "an " : "a ") + w + " x " + side(g.height) + " " + g.kind;
 }
 
 } // namespace
@@ -95,6 +166,33 @@ bool conwayrule(const std::string &rule)
            digits(survival) == std::set<int>{2, 3};
 }
 
+std::string ruleproblem(std::string_view rule)
+{
+    const std::string shown = "rule \"" + excerpt(rule) + "\": ";
+    const std::string other = shown + "this display runs only Conway's rule, B3/S23";
+    std::string r;
+    for (char ch : rule)
+        if (!std::isspace(static_cast<unsigned char>(ch)) && (r += ch).size() > 64)
+            return other; // far longer than any way of writing Conway's rule on this board
+    if (r.empty())
+        return ""; // no rule means Conway's
+    const size_t colon = r.find(':');
+    if (!conwayrule(r.substr(0, colon)))
+        return other;
+    if (colon == std::string::npos)
+        return "";
+    const std::string suffix = r.substr(colon + 1);
+    grid g;
+    if (!readgrid(suffix, &g))
+        return shown + "\":" + excerpt(suffix) + "\" names no bounded grid";
+    const bool board =
+        (g.width == boardwidth && g.height == boardheight) || (g.width == 0 && g.height == 0);
+    if (g.letter == 'P' && board)
+        return ""; // this board: a plane with dead cells all round it, or an unbounded one
+    return shown + describe(g) + " is not this " + std::to_string(boardwidth) + " x " +
+           std::to_string(boardheight) + " board";
+}
+
 std::string toolarge(int width, int height)
 {
     std::string why;
@@ -123,36 +221,31 @@ std::string offboard(const pattern &p, long x, long y)
     return why;
 }
 
+pattern parsepattern(const std::string &bytes, const std::string &name)
+{
+    if (bytes.empty())
+        throw patternerror(name + ": empty file");
+    if (ispng(bytes))
+        return parsepng(bytes, name);
+    if (bytes.compare(0, 2, "\x1f\x8b") == 0) {
+        // Only text is read from gzip data: a PNG is compressed already, and gzip data within
+        // gzip data could go on unwinding for ever.
+        const std::string text = gunzip(bytes, name);
+        if (ispng(text))
+            throw patternerror(name + ": gzip data holding a PNG picture, which lifeseed reads "
+                                      "only as it is");
+        if (const reader read = textreader(text))
+            return read(text, name);
+        throw patternerror(name + ": gzip data holding no pattern that lifeseed reads (tried " +
+                           textformats + ")");
+    }
+    if (const reader read = textreader(bytes))
+        return read(bytes, name);
+    throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
+                       textformats + ", PNG and gzip)");
+}
+
 pattern readpattern(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw patternerror(path + ": " + std::strerror(errno));
-    std::string text;
-    char chunk[1 << 16];
-    while (text.size() <= maxinput && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, size_t(in.gcount()));
-    if (in.bad())
-        throw patternerror(path + ": " + std::strerror(errno));
-    if (text.size() > maxinput)
-        throw patternerror(path + ": larger than 16 MiB, too large for a pattern");
-    if (text.empty())
-        throw patternerror(path + ": empty file");
-
-    if (text.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
-        return readpng(path);
-    if (text.compare(0, 2, "\x1f\x8b") == 0) {
-        const std::string plain = gunzip(text, path);
-        std::string().swap(text); // done with the compressed bytes
-        pattern p;
-        if (!readtext(plain, path, &p))
-            throw patternerror(path + ": gzip data holding no pattern that lifeseed reads (tried " +
-                               textformats + ")");
-        return p;
-    }
-    pattern p;
-    if (!readtext(text, path, &p))
-        throw patternerror(path + ": not a pattern or picture that lifeseed reads (tried " +
-                           textformats + ", PNG and gzip)");
-    return p;
+    return parsepattern(readinput(path), path);
 }

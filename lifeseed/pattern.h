@@ -2,16 +2,18 @@
 // Life patterns read from files of the Life formats or from PNG pictures, and from apgcodes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int boardwidth = 320;
 constexpr int boardheight = 240;
 
 // The most any input may hold, compressed or not: large enough for any pattern that fits the
-// board, with its comments.
+// board, with its comments; no input is read or decompressed past it.
 constexpr size_t maxinput = 16 << 20;
 
 struct pattern {
@@ -28,8 +30,14 @@ struct patternerror : std::runtime_error {
 // True when rule, in B/S ("B3/S23") or S/B ("23/3") notation and in any case, is Conway's.
 bool conwayrule(const std::string &rule);
 
-// An RLE pattern: optional '#' lines, "x = W, y = H[, rule = R]", then runs of b, o and $ up to
-// '!' (or the end of the text); whitespace and line breaks may fall anywhere in the runs.
+// Empty when rule is Conway's on this board: B3/S23 in a notation conwayrule takes, unbounded or
+// bounded to exactly the board (":P320,240", or ":P0,0"), or no rule at all. Else why not, for a
+// message: another rule, or another universe such as a torus.
+std::string ruleproblem(std::string_view rule);
+
+// An RLE pattern: optional '#' lines, "x = W, y = H[, rule = R]", then runs of cells ('b' or '.'
+// dead, 'o' or any other letter live) and '$' ends of rows, up to '!' or the end of the text;
+// blanks and line breaks may fall anywhere in the runs, and '#' lines among them are comments.
 pattern parserle(const std::string &text, const std::string &name);
 
 // A plaintext pattern: '!' comment lines, then rows of '.' dead and 'O' live; short rows end dead.
@@ -48,7 +56,12 @@ pattern parselife106(const std::string &text, const std::string &name);
 // found in the tree before any of it is drawn.
 pattern parsemacrocell(const std::string &text, const std::string &name);
 
-// gzip data decompressed, refused when it holds more than maxinput bytes.
+// In every text format, LF, CRLF and CR end lines, blanks before a line's first character are
+// ignored, a UTF-8 byte-order mark at the start is skipped, and a rule must be Conway's on this
+// board (ruleproblem).
+
+// gzip data decompressed, in one member or several; refused when it holds more than maxinput
+// bytes.
 std::string gunzip(const std::string &bytes, const std::string &name);
 
 // True when name begins as an apgcode does: "xs", "xp" or "xq", digits, '_'.
@@ -60,10 +73,17 @@ bool apgcodelike(const std::string &name);
 pattern parseapgcode(const std::string &code);
 
 // A PNG picture: a pixel is live when its luminance, alpha-weighted against white, is below 50%.
-pattern readpng(const std::string &path);
+pattern parsepng(const std::string &bytes, const std::string &name);
 
-// Whichever of the formats the file holds, told by its content: a PNG picture, or any of the text
-// formats plain or gzipped.
+// Whichever of the formats the bytes hold, told by their content: a PNG picture, or any of the
+// text formats, plain or gzipped.
+pattern parsepattern(const std::string &bytes, const std::string &name);
+
+// The whole of an input, read once as a stream so that FIFOs, pipes and /dev/stdin read as files
+// do; a FIFO with no writer is refused at once, and so is an input larger than maxinput.
+std::string readinput(const std::string &path);
+
+// The pattern in the file at path: readinput, then parsepattern.
 pattern readpattern(const std::string &path);
 
 // Empty when a width x height pattern fits on the board, else the reason why not.

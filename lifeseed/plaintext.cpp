@@ -1,44 +1,56 @@
 // SPDX-License-Identifier: MIT
 // The plaintext reader: ! comment lines, then rows of . dead and O live.
 #include <algorithm>
-#include <vector>
 
 #include "text.h"
 
+namespace
+{
+
+// Calls row(y, number, line, first, end) for each row of cells, y from 0 and number its line's,
+// with line[first, end) the row without the blanks around it; comment lines are no rows.
+template <class each> void eachrow(const std::string &text, each row)
+{
+    lines in(text);
+    std::string_view line;
+    for (long y = 0; in.next(&line);) {
+        const size_t first = firstchar(line);
+        if (first < line.size() && line[first] == '!')
+            continue;
+        size_t end = line.size();
+        while (end > first && blank(line[end - 1]))
+            end--;
+        row(y++, in.number, line, first, end);
+    }
+}
+
+} // namespace
+
 pattern parseplaintext(const std::string &text, const std::string &name)
 {
-    std::vector<std::string> rows;
-    size_t start = 0;
-    for (int line = 1; start < text.size(); line++) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string row = text.substr(start, end - start);
-        start = end + 1;
-        while (!row.empty() && (row.back() == '\r' || row.back() == ' ' || row.back() == '\t'))
-            row.pop_back();
-        if (!row.empty() && row[0] == '!')
-            continue;
-        for (size_t i = 0; i < row.size(); i++)
-            if (row[i] != '.' && row[i] != 'O')
-                throw patternerror(name + ":" + std::to_string(line) + ":" + std::to_string(i + 1) +
-                                   ": unexpected " + quoted(row[i]) + "; expected '.' or 'O'");
-        rows.push_back(row);
-    }
-    while (!rows.empty() && rows.back().empty())
-        rows.pop_back(); // blank lines at the end are not part of the pattern
+    // One pass checks the rows and measures them, a second draws them: no row is kept between.
+    long width = 0, height = 0;
+    eachrow(text, [&](long y, int number, std::string_view line, size_t first, size_t end) {
+        for (size_t i = first; i < end; i++)
+            if (line[i] != '.' && line[i] != 'O')
+                failat(name, number, i + 1,
+                       "unexpected " + quoted(line[i]) + "; expected '.' or 'O'");
+        if (end > first) {
+            width = std::max(width, long(end - first));
+            height = y + 1; // empty lines at the end are not part of the pattern
+        }
+    });
+    // Both are at most the text's size, within an int.
+    if (const std::string why = toolarge(int(width), int(height)); !why.empty())
+        throw patternerror(name + ": " + why);
 
     pattern p;
-    p.height = int(rows.size());
-    for (const std::string &row : rows)
-        p.width = std::max(p.width, int(row.size()));
-    if (p.width == 0)
-        throw patternerror(name + ": no cells in the pattern");
-    if (const std::string why = toolarge(p.width, p.height); !why.empty())
-        throw patternerror(name + ": " + why);
-    p.cells.assign(size_t(p.width) * p.height, 0);
-    for (int y = 0; y < p.height; y++)
-        for (size_t x = 0; x < rows[y].size(); x++)
-            p.cells[size_t(y) * p.width + x] = rows[y][x] == 'O';
+    p.width = int(width);
+    p.height = int(height);
+    p.cells.assign(size_t(width) * height, 0);
+    eachrow(text, [&](long y, int, std::string_view line, size_t first, size_t end) {
+        for (size_t i = first; i < end && y < height; i++)
+            p.cells[size_t(y) * width + (i - first)] = line[i] == 'O';
+    });
     return p;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The RLE reader: "x = W, y = H[, rule = R]", then runs of b, o and $ up to !.
+// The RLE reader: "x = W, y = H[, rule = R]", then runs of dead and live cells up to '!'.
 #include <algorithm>
 #include <cctype>
 
@@ -8,76 +8,53 @@
 namespace
 {
 
-// "key = " at the cursor, for the header line.
-void key(cursor &c, const char *name)
+// Large enough for any side or run on the board, small enough that no sum of them overflows.
+constexpr long most = 1 << 20;
+
+// "word = " in the header line, in any case.
+void key(linescan &h, const char *word)
 {
-    skipblanks(c);
-    for (const char *k = name; *k; k++) {
-        if (c.done() || std::tolower(static_cast<unsigned char>(c.peek())) != *k)
-            c.fail(std::string("expected \"") + name +
+    h.blanks();
+    for (const char *k = word; *k; k++, h.at++)
+        if (h.done() || std::tolower(static_cast<unsigned char>(h.text[h.at])) != *k)
+            h.fail(std::string("expected \"") + word +
                    " = \" in the header line \"x = WIDTH, y = HEIGHT\"");
-        c.take();
-    }
-    skipblanks(c);
-    if (c.done() || c.peek() != '=')
-        c.fail(std::string("expected '=' after \"") + name + "\"");
-    c.take();
-    skipblanks(c);
+    h.blanks();
+    if (!h.next('='))
+        h.fail(std::string("expected '=' after \"") + word + "\"");
+    h.at++;
+    h.blanks();
 }
 
 } // namespace
 
 pattern parserle(const std::string &text, const std::string &name)
 {
-    cursor c{text, name};
-    // Comment lines ('#N' name, '#C' comment, and the like) and blank lines before the header.
-    for (;;) {
-        skipblanks(c);
-        if (!c.done() && c.peek() == '#') {
-            while (!c.done() && c.peek() != '\n')
-                c.take();
-        } else if (c.done() || c.peek() != '\n') {
-            break;
-        }
-        if (!c.done())
-            c.take();
+    lines in(text);
+    std::string_view line;
+    // Comment lines ('#N' name, '#C' comment and the like) and blank lines before the header.
+    bool found = false;
+    while (!found && in.next(&line)) {
+        const size_t first = firstchar(line);
+        found = first < line.size() && line[first] != '#';
     }
-
-    const long most = 1 << 20;
-    long width = 0, height = 0;
-    key(c, "x");
-    if (!number(c, most, &width))
-        c.fail("expected the pattern's width after \"x = \"");
-    skipblanks(c);
-    if (c.done() || c.peek() != ',')
-        c.fail("expected ',' after the width");
-    c.take();
-    key(c, "y");
-    if (!number(c, most, &height))
-        c.fail("expected the pattern's height after \"y = \"");
-    skipblanks(c);
-    if (!c.done() && c.peek() == ',') {
-        c.take();
-        key(c, "rule");
-        const int line = c.line, column = c.column;
-        std::string rule;
-        while (!c.done() && c.peek() != '\n')
-            rule += c.take();
-        while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back())))
-            rule.pop_back();
-        if (!conwayrule(rule))
-            throw patternerror(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                               ": rule \"" + rule +
-                               "\": this display runs only Conway's rule, B3/S23");
+    linescan h{found ? line : std::string_view(), name, found ? in.number : in.number + 1};
+    key(h, "x");
+    const long width = h.integer(most, false, "the pattern's width after \"x = \"");
+    h.blanks();
+    if (!h.next(','))
+        h.fail("expected ',' after the width");
+    h.at++;
+    key(h, "y");
+    const long height = h.integer(most, false, "the pattern's height after \"y = \"");
+    h.blanks();
+    if (h.next(',')) {
+        h.at++;
+        key(h, "rule");
+        h.rule();
+        h.at = h.text.size();
     }
-    skipblanks(c);
-    if (!c.done() && c.peek() != '\n')
-        c.fail("expected the end of the header line");
-    if (!c.done())
-        c.take();
-    if (width < 1 || height < 1)
-        throw patternerror(name + ": the header gives no cells: x = " + std::to_string(width) +
-                           ", y = " + std::to_string(height));
+    h.end("expected the end of the header line");
     if (const std::string why = toolarge(int(width), int(height)); !why.empty())
         throw patternerror(name + ": " + why);
 
@@ -87,49 +64,54 @@ pattern parserle(const std::string &text, const std::string &name)
     p.cells.assign(size_t(width) * height, 0);
     long x = 0, y = 0, count = 0;
     bool counted = false;
-    while (!c.done()) {
-        const char ch = c.peek();
-        if (std::isspace(static_cast<unsigned char>(ch))) {
-            c.take(); // a count may be broken across lines, too
-        } else if (std::isdigit(static_cast<unsigned char>(ch))) {
-            count = count * 10 + (c.take() - '0');
-            counted = true;
-            if (count > most)
-                c.fail("run count larger than " + std::to_string(most));
-        } else if (ch == 'b' || ch == 'o') {
-            const long n = counted ? count : 1;
-            if (counted && n == 0)
-                c.fail("a run count of 0");
-            if (x + n > width)
-                c.fail("row " + std::to_string(y + 1) +
-                       " runs past the header's width, x = " + std::to_string(width));
-            if (ch == 'o') {
-                if (y >= height)
-                    c.fail("cells below the header's height, y = " + std::to_string(height));
-                std::fill_n(p.cells.begin() + y * width + x, n, 1);
+    size_t end = 0; // the column past the last line's last character
+    while (in.next(&line)) {
+        size_t i = firstchar(line);
+        end = line.size() + 1;
+        if (i < line.size() && line[i] == '#')
+            continue; // a comment line among the runs
+        for (; i < line.size(); i++) {
+            const char ch = line[i];
+            const auto fail = [&](const std::string &why) { failat(name, in.number, i + 1, why); };
+            if (std::isspace(static_cast<unsigned char>(ch))) {
+                continue; // a count may be broken across lines, too
+            } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+                count = count * 10 + (ch - '0');
+                counted = true;
+                if (count > most)
+                    fail("run count larger than " + std::to_string(most));
+            } else if (ch == '!') {
+                if (counted)
+                    fail("expected 'b', 'o' or '$' after the run count");
+                return p; // whatever follows is comment
+            } else if (ch == '$' || ch == '.' || std::isalpha(static_cast<unsigned char>(ch))) {
+                const long n = counted ? count : 1;
+                if (n == 0)
+                    fail("a run count of 0");
+                count = 0;
+                counted = false;
+                if (ch == '$') {
+                    y += n;
+                    x = 0;
+                    continue;
+                }
+                if (x + n > width)
+                    fail("row " + std::to_string(y + 1) +
+                         " runs past the header's width, x = " + std::to_string(width));
+                // 'b' and '.' are dead; 'o' is live, and so is every other letter, as the
+                // collections that mark parts of a pattern with their own letters mean it.
+                if (ch != 'b' && ch != '.') {
+                    if (y >= height)
+                        fail("cells below the header's height, y = " + std::to_string(height));
+                    std::fill_n(p.cells.begin() + y * width + x, n, 1);
+                }
+                x += n;
+            } else {
+                fail("unexpected " + quoted(ch) + "; expected a run count, 'b', 'o', '$' or '!'");
             }
-            x += n;
-            count = 0;
-            counted = false;
-            c.take();
-        } else if (ch == '$') {
-            const long n = counted ? count : 1;
-            if (counted && n == 0)
-                c.fail("a run count of 0");
-            y += n;
-            x = 0;
-            count = 0;
-            counted = false;
-            c.take();
-        } else if (ch == '!') {
-            if (counted)
-                c.fail("expected 'b', 'o' or '$' after the run count");
-            return p; // whatever follows is comment
-        } else {
-            c.fail("unexpected " + quoted(ch) + "; expected a run count, 'b', 'o', '$' or '!'");
         }
     }
     if (counted)
-        c.fail("expected 'b', 'o' or '$' after the run count");
-    return p; // no '!': the end of the file ends the pattern
+        failat(name, in.number, end, "expected 'b', 'o' or '$' after the run count");
+    return p; // no '!': the end of the text ends the pattern
 }

@@ -1,10 +1,56 @@
 // SPDX-License-Identifier: MIT
-// Helpers the text formats share.
+// What every text format shares: its lines, whatever ends them, their numbers and rules, and how
+// messages show its bytes.
 #include "text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+std::string_view skipbom(std::string_view text)
+{
+    return text.substr(0, 3) == "\xef\xbb\xbf" ? text.substr(3) : text;
+}
+
+lines::lines(std::string_view text) : text(skipbom(text)) {}
+
+bool lines::next(std::string_view *line)
+{
+    if (at >= text.size())
+        return false;
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos)
+        end = text.size();
+    *line = text.substr(at, end - at);
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    number++;
+    return true;
+}
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+size_t firstchar(std::string_view line)
+{
+    size_t at = 0;
+    while (at < line.size() && blank(line[at]))
+        at++;
+    return at;
+}
+
+bool number(std::string_view line, size_t *at, long limit, long *value)
+{
+    const size_t start = *at;
+    *value = 0;
+    for (; *at < line.size() && std::isdigit(static_cast<unsigned char>(line[*at])); ++*at)
+        if (*value <= limit)
+            *value = *value * 10 + (line[*at] - '0');
+    if (*value > limit)
+        *value = limit + 1;
+    return *at > start;
+}
 
 std::string quoted(char c)
 {
@@ -15,127 +61,107 @@ std::string quoted(char c)
     return code;
 }
 
-void skipblanks(cursor &c)
+std::string excerpt(std::string_view s)
 {
-    while (!c.done() && (c.peek() == ' ' || c.peek() == '\t' || c.peek() == '\r'))
-        c.take();
-}
-
-bool number(cursor &c, long limit, long *value)
-{
-    if (c.done() || !std::isdigit(static_cast<unsigned char>(c.peek())))
-        return false;
-    *value = 0;
-    while (!c.done() && std::isdigit(static_cast<unsigned char>(c.peek()))) {
-        *value = *value * 10 + (c.take() - '0');
-        if (*value > limit)
-            c.fail("number larger than " + std::to_string(limit));
+    const size_t most = 40;
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < most; i++) {
+        const char c = s[i];
+        if (std::isprint(static_cast<unsigned char>(c))) {
+            out += c;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            out += code;
+        }
     }
-    return true;
+    return s.size() > most ? out + "..." : out;
 }
 
-namespace
+void failat(const std::string &name, int line, size_t column, const std::string &why)
 {
-
-bool blank(char c)
-{
-    return c == ' ' || c == '\t';
+    throw patternerror(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                       why);
 }
 
-constexpr char bom[] = "\xef\xbb\xbf";
-
-} // namespace
-
-size_t textstart(const std::string &text)
+void linescan::fail(const std::string &why) const
 {
-    const size_t at = text.compare(0, 3, bom) == 0 ? 3 : 0;
-    return std::min(text.find_first_not_of(" \t\r\n", at), text.size());
+    failat(name, line, at + 1, why);
 }
 
-bool lines::next()
+void linescan::blanks()
 {
-    if (number == 0 && text.compare(0, 3, bom) == 0)
-        ahead = 3;
-    if (ahead >= text.size())
-        return false;
-    size_t end = ahead;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-        end++;
-    size_t first = ahead, last = end;
-    while (first < last && blank(text[first]))
-        first++;
-    while (last > first && blank(text[last - 1]))
-        last--;
-    number++;
-    indent = first - ahead;
-    start = first;
-    line = std::string_view(text).substr(first, last - first);
-    ahead = end + 1;
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
-        ahead++;
-    return true;
+    while (at < text.size() && blank(text[at]))
+        at++;
 }
 
-bool lines::content(std::string_view keep)
+void linescan::gap(const std::string &why)
 {
-    while (next()) {
-        if (line.empty())
-            continue;
-        if (line[0] != '#' || (!keep.empty() && line.substr(0, keep.size()) == keep))
-            return true;
-        if (line.substr(0, 2) == "#R")
-            rule(2);
+    const size_t start = at;
+    blanks();
+    if (at == start && !done())
+        fail(why);
+}
+
+void linescan::end(const std::string &why)
+{
+    blanks();
+    if (!done())
+        fail(why);
+}
+
+long linescan::integer(long limit, bool sign, const std::string &what)
+{
+    const size_t start = at;
+    const bool negative = sign && next('-');
+    if (sign && (next('-') || next('+')))
+        at++;
+    long value;
+    const bool found = number(text, &at, limit, &value);
+    if (!found || value > limit) {
+        at = start;
+        fail(!found ? "expected " + what
+             : sign ? "number outside -" + std::to_string(limit) + " to " + std::to_string(limit)
+                    : "number larger than " + std::to_string(limit));
     }
-    return false;
-}
-
-void lines::header(std::string_view header)
-{
-    while (next() && line.empty()) {
-    }
-    if (line.substr(0, header.size()) != header)
-        fail(0, "expected \"" + std::string(header) + "\"");
-}
-
-void lines::fail(size_t at, const std::string &why) const
-{
-    throw patternerror(name + ":" + std::to_string(number) + ":" + std::to_string(indent + at + 1) +
-                       ": " + why);
-}
-
-void lines::skipblanks(size_t *at) const
-{
-    while (*at < line.size() && blank(line[*at]))
-        ++*at;
-}
-
-long lines::integer(size_t *at, long limit, bool sign, const std::string &what) const
-{
-    size_t i = *at;
-    const bool negative = sign && i < line.size() && line[i] == '-';
-    if (sign && i < line.size() && (line[i] == '-' || line[i] == '+'))
-        i++;
-    if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i])))
-        fail(*at, "expected " + what);
-    long value = 0;
-    for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); i++) {
-        value = value * 10 + (line[i] - '0');
-        if (value > limit)
-            fail(*at, sign ? "a number outside -" + std::to_string(limit) + " to " +
-                                 std::to_string(limit)
-                           : "a number larger than " + std::to_string(limit));
-    }
-    *at = i;
     return negative ? -value : value;
 }
 
-void lines::rule(size_t at) const
+void linescan::rule()
 {
-    skipblanks(&at);
-    const std::string_view r = line.substr(at);
-    if (conwayrule(std::string(r)))
-        return;
-    // A rule of any length may come; the message shows its start.
-    const std::string shown = r.size() > 40 ? std::string(r.substr(0, 40)) + "..." : std::string(r);
-    fail(at, "rule \"" + shown + "\": this display runs only Conway's rule, B3/S23");
+    std::string_view rule = text.substr(std::min(at, text.size()));
+    while (!rule.empty() && blank(rule.back()))
+        rule.remove_suffix(1);
+    if (const std::string why = ruleproblem(rule); !why.empty())
+        fail(why);
+}
+
+void readheader(lines &in, const std::string &name, std::string_view header)
+{
+    std::string_view line;
+    bool found = false;
+    while (!found && in.next(&line))
+        found = firstchar(line) < line.size();
+    const size_t first = found ? firstchar(line) : 0;
+    if (!found || line.substr(first, header.size()) != header)
+        failat(name, found ? in.number : in.number + 1, first + 1,
+               "expected \"" + std::string(header) + "\"");
+}
+
+bool cellline(lines &in, const std::string &name, std::string_view *line, std::string_view keep)
+{
+    while (in.next(line)) {
+        const size_t first = firstchar(*line);
+        const std::string_view s = line->substr(first);
+        if (s.empty())
+            continue;
+        if (s[0] != '#' || (!keep.empty() && s.substr(0, keep.size()) == keep))
+            return true;
+        if (s.substr(0, 2) == "#R") {
+            linescan r{*line, name, in.number, first + 2};
+            r.blanks();
+            r.rule();
+        }
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Helpers the text formats share: a cursor that knows its line and column, lines, and quoting.
+// What every text format shares: its lines, whatever ends them, their numbers and rules, and how
+// messages show its bytes.
 #pragma once
 
 #include <string>
@@ -7,77 +8,81 @@
 
 #include "pattern.h"
 
+// The text without the UTF-8 byte-order mark that some editors put at its start.
+std::string_view skipbom(std::string_view text);
+
+// Reads a text line by line. LF, CRLF and CR each end a line, in any mix, and the last line needs
+// no end; a UTF-8 byte-order mark at the start is not part of the first line.
+class lines
+{
+  public:
+    explicit lines(std::string_view text);
+    // The next line, without its end; false past the last one.
+    bool next(std::string_view *line);
+    int number = 0; // of the line next() gave last, from 1
+
+  private:
+    std::string_view text;
+    size_t at = 0;
+};
+
+// A space or a tab.
+bool blank(char c);
+
+// Where a line's first character stands, past the blanks before it; the line's size when it has
+// none.
+size_t firstchar(std::string_view line);
+
+// Reads the decimal digits at line[*at], moving *at past them; false when there are none. A value
+// past limit reads as limit + 1.
+bool number(std::string_view line, size_t *at, long limit, long *value);
+
 // A character as an error message shows it: quoted when printable, else its code.
 std::string quoted(char c);
 
-// Walks a text character by character, knowing the line and column of each.
-struct cursor {
-    const std::string &text;
-    const std::string &name;
-    size_t at = 0;
-    int line = 1, column = 1;
+// The start of some input as an error message shows it: at most 40 characters, those that are
+// not printable as codes, and "..." where it is cut.
+std::string excerpt(std::string_view s);
 
+// Throws "name:line:column: why".
+[[noreturn]] void failat(const std::string &name, int line, size_t column, const std::string &why);
+
+// One line read left to right, knowing where it stands for messages.
+struct linescan {
+    std::string_view text; // the line, without its end
+    const std::string &name;
+    int line;      // its number, from 1
+    size_t at = 0; // the next character
+
+    // Fails naming the column of text[at].
+    [[noreturn]] void fail(const std::string &why) const;
     bool done() const
     {
         return at >= text.size();
     }
-    char peek() const
+    // Whether the next character is c.
+    bool next(char c) const
     {
-        return text[at];
+        return at < text.size() && text[at] == c;
     }
-    char take()
-    {
-        const char c = text[at++];
-        if (c == '\n') {
-            line++;
-            column = 1;
-        } else {
-            column++;
-        }
-        return c;
-    }
-    [[noreturn]] void fail(const std::string &why) const
-    {
-        throw patternerror(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                           why);
-    }
+    void blanks();
+    // Past the blanks that part two fields; fails with why when there are none but the line
+    // goes on.
+    void gap(const std::string &why);
+    // Past the blanks at the end; fails with why when anything else follows.
+    void end(const std::string &why);
+    // A decimal number of at most limit, after a '-' or '+' when sign is set; fails at its start
+    // when there is none (saying it expected what) or when it is larger.
+    long integer(long limit, bool sign, const std::string &what);
+    // The rest of the line as a rule, which must be Conway's on this board (ruleproblem).
+    void rule();
 };
 
-// Skips blanks (spaces, tabs, carriage returns) within a line.
-void skipblanks(cursor &c);
+// Reads the first line that is not blank, and fails unless it begins with header.
+void readheader(lines &in, const std::string &name, std::string_view header);
 
-// A decimal number of at most limit; nothing read when there is no digit.
-bool number(cursor &c, long limit, long *value);
-
-// Where a text's content begins: past a UTF-8 byte-order mark, blank lines and blanks.
-size_t textstart(const std::string &text);
-
-// The lines of a text one at a time, each without its end (LF, CRLF or CR, in any mix) and the
-// blanks around it; a UTF-8 byte-order mark before the first is skipped.
-struct lines {
-    lines(const std::string &text, const std::string &name) : text(text), name(name) {}
-    const std::string &text;
-    const std::string &name;
-    std::string_view line; // the line last read
-    size_t start = 0;      // where it starts in text
-    int number = 0;        // its number, from 1
-    size_t indent = 0;     // the blanks skipped before it
-
-    bool next();
-    // Reads the next line that holds cells: past blank lines and '#' lines, refusing a "#R" rule
-    // other than Conway's; lines that begin with keep are '#' lines that hold cells too.
-    bool content(std::string_view keep = {});
-    // Reads the first line that is not blank, and fails unless it begins with header.
-    void header(std::string_view header);
-    // Fails naming the line and the column of line[at].
-    [[noreturn]] void fail(size_t at, const std::string &why) const;
-    void skipblanks(size_t *at) const;
-    // A decimal number at line[*at] of at most limit, signed when sign is set, moving *at past it;
-    // without one, fails saying it expected what.
-    long integer(size_t *at, long limit, bool sign, const std::string &what) const;
-    // Refuses a rule other than Conway's, the rest of the line from line[at].
-    void rule(size_t at) const;
-
-  private:
-    size_t ahead = 0; // where the line after it starts
-};
+// Reads the next line that holds cells, for the formats whose other lines are blank or '#' lines
+// (Life 1.05 and 1.06, macrocell): past those, with a "#R" line's rule checked. A line that begins
+// with keep holds cells though it begins with '#'.
+bool cellline(lines &in, const std::string &name, std::string_view *line,
+              std::string_view keep = {});

@@ -7,13 +7,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <allegro.h>
 
 #include "bmpsafe.h"
+#include "inputfiles.h"
 
 int main(int argc, char **argv)
 {
@@ -24,15 +24,7 @@ int main(int argc, char **argv)
     set_color_depth(8); // the depth life's screen mode gives every loaded picture
     set_color_conversion(COLORCONV_TOTAL);
 
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; i++) {
-        if (std::filesystem::is_directory(argv[i])) {
-            for (const auto &entry : std::filesystem::directory_iterator(argv[i]))
-                files.push_back(entry.path().string());
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
+    const std::vector<std::string> files = inputfiles(argc, argv);
 
     int accepted = 0, failed = 0;
     for (const std::string &file : files) {

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
-// lifeseed's readers of Life 1.05, Life 1.06, macrocell, gzip and apgcodes, and Golly's reading.
+// lifeseed's readers of Life 1.05, Life 1.06, macrocell, gzip and apgcodes.
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "pattern.h"
 #include "patterncheck.h"
@@ -41,63 +35,6 @@ picture drawn(const cells &live)
     return p;
 }
 
-// A picture's live cells, x and y from its top-left corner.
-cells liveof(const picture &p)
-{
-    cells out;
-    for (size_t y = 0; y < p.size(); y++)
-        for (size_t x = 0; x < p[y].size(); x++)
-            if (p[y][x] == 'O')
-                out.push_back({long(x), long(y)});
-    return out;
-}
-
-// A macrocell file of a picture, its top-left cell at the tree's: leaves and nodes written once
-// each and shared, as Golly writes them.
-std::string macrocell(const picture &p)
-{
-    long side = 8;
-    int level = 3;
-    const long width = p.empty() ? 0 : long(p[0].size()), height = long(p.size());
-    while (side < std::max(width, height)) {
-        side *= 2;
-        level++;
-    }
-    std::string out = "[M2] (formats test)\n#R B3/S23\n";
-    std::map<std::string, int> known;
-    const auto live = [&](long x, long y) {
-        return y < height && x < long(p[size_t(y)].size()) && p[size_t(y)][size_t(x)] == 'O';
-    };
-    const std::function<int(int, long, long)> node = [&](int l, long x, long y) -> int {
-        std::string line;
-        if (l == 3) {
-            for (long r = 0; r < 8; r++) {
-                std::string row;
-                for (long c = 0; c < 8; c++)
-                    row += live(x + c, y + r) ? '*' : '.';
-                line += row.substr(0, row.find_last_of('*') + 1) + "$";
-            }
-            if (line == "$$$$$$$$")
-                return 0;
-        } else {
-            const long half = long(1) << (l - 1);
-            const int nw = node(l - 1, x, y), ne = node(l - 1, x + half, y),
-                      sw = node(l - 1, x, y + half), se = node(l - 1, x + half, y + half);
-            if (!nw && !ne && !sw && !se)
-                return 0;
-            line = std::to_string(l) + " " + std::to_string(nw) + " " + std::to_string(ne) + " " +
-                   std::to_string(sw) + " " + std::to_string(se);
-        }
-        if (const auto at = known.find(line); at != known.end())
-            return at->second;
-        out += line + "\n";
-        return known[line] = int(known.size()) + 1;
-    };
-    if (node(level, 0, 0) == 0)
-        out += "4 0 0 0 0\n"; // an empty root
-    return out;
-}
-
 // Appends a leaf of one live cell in a corner and a chain of nodes up to level top, each holding
 // the one below in the same corner: one cell in the corner of a square of side 2^top. count is
 // the number of nodes before; the chain's last is the top.
@@ -112,49 +49,19 @@ int chain(std::string &out, int &count, int top, bool southeast)
     return ++count;
 }
 
-// gzip data of text, in members of at most split bytes of it each.
-std::string gzipped(const std::string &text, size_t split = std::string::npos)
-{
-    std::string out;
-    size_t at = 0;
-    do {
-        const std::string piece = text.substr(at, split);
-        z_stream z{};
-        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-        std::string member(deflateBound(&z, uLong(piece.size())), '\0');
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
-        z.avail_in = uInt(piece.size());
-        z.next_out = reinterpret_cast<Bytef *>(member.data());
-        z.avail_out = uInt(member.size());
-        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-        member.resize(z.total_out);
-        deflateEnd(&z);
-        out += member;
-        at += piece.size();
-    } while (at < text.size());
-    return out;
-}
-
 // The same text with other line ends, blanks before every line, or a byte-order mark: all read
 // alike.
 std::vector<std::pair<std::string, std::string>> variants(const std::string &text)
 {
-    const auto ends = [&](const std::vector<std::string> &endings) {
-        std::string out;
-        size_t n = 0;
-        for (char c : text)
-            out += c == '\n' ? endings[n++ % endings.size()] : std::string(1, c);
-        return out;
-    };
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char *ends : lineends)
+        out.push_back({ends, withends(text, ends)});
     std::string indented = "  \t";
     for (char c : text)
         indented += c == '\n' ? std::string("\n \t ") : std::string(1, c);
-    return {{"LF", text},
-            {"CRLF", ends({"\r\n"})},
-            {"CR", ends({"\r"})},
-            {"mixed", ends({"\r\n", "\r", "\n"})},
-            {"blanks before each line", indented},
-            {"byte-order mark", "\xef\xbb\xbf" + text}};
+    out.push_back({"blanks before each line", indented});
+    out.push_back({"byte-order mark", "\xef\xbb\xbf" + text});
+    return out;
 }
 
 struct textcase {
@@ -189,6 +96,7 @@ void failsall(parser parse, const std::vector<errorcase> &cases)
 }
 
 const char wrongrule[] = "this display runs only Conway's rule, B3/S23";
+const char torus[] = "rule \"B3/S23:T72,48\": a 72 x 48 torus is not this 320 x 240 board";
 
 TEST(life105, BlocksAtTheirPlaces)
 {
@@ -234,8 +142,9 @@ TEST(life105, ErrorsSayWhereAndWhy)
             {"#Life 1.05\n#P 0\n*\n", "p:2:5: expected the block's row after its column"},
             {"#Life 1.05\n#P x 0\n", "p:2:4: expected the block's column after \"#P\""},
             {"#Life 1.05\n#P 1 2 3\n", "p:2:8: expected the end of the line after \"#P X Y\""},
-            {"#Life 1.05\n#P 0 -1000000001\n", "p:2:6: a number outside -1000000000 to 1000000000"},
+            {"#Life 1.05\n#P 0 -1000000001\n", "p:2:6: number outside -1000000000 to 1000000000"},
             {"#Life 1.05\n#R 23/36\n", std::string("p:2:4: rule \"23/36\": ") + wrongrule},
+            {"#Life 1.05\n#R B3/S23:T72,48\n#P 0 0\n*\n", std::string("p:2:4: ") + torus},
             {"#Life 1.05\n#P 0 0\n*\n#P 320 0\n*\n",
              "p: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board"},
             {"#Life 1.05\n*\n#P 0 -240\n*\n",
@@ -246,40 +155,42 @@ TEST(life105, ErrorsSayWhereAndWhy)
 
 TEST(life106, CellsAtTheirPlaces)
 {
-    readsall(parselife106, {
-                               {"negative coordinates",
-                                "#Life 1.06\n0 0\n-2 -1\n1 -1\n-1 1\n",
-                                {"O..O", "..O.", ".O.."}},
-                               {"comments, blank lines, tabs, signs and a cell twice",
-                                "#Life 1.06\n#D a comment\n\n+3\t  4\n3 4\n4 5\n",
-                                {"O.", ".O"}},
-                               {"far from the origin",
-                                "#Life 1.06\n1000000000 -1000000000\n999999999 -999999999\n",
-                                {".O", "O."}},
-                               {"Conway's rule", "#Life 1.06\n#R 23/3\n0 0\n", {"O"}},
-                               {"a header alone: no cells", "#Life 1.06\n", {}},
-                           });
+    readsall(parselife106,
+             {
+                 {"negative coordinates",
+                  "#Life 1.06\n0 0\n-2 -1\n1 -1\n-1 1\n",
+                  {"O..O", "..O.", ".O.."}},
+                 {"comments, blank lines, tabs, signs and a cell twice",
+                  "#Life 1.06\n#D a comment\n\n+3\t  4\n3 4\n4 5\n",
+                  {"O.", ".O"}},
+                 {"far from the origin",
+                  "#Life 1.06\n1000000000 -1000000000\n999999999 -999999999\n",
+                  {".O", "O."}},
+                 {"Conway's rule", "#Life 1.06\n#R 23/3\n0 0\n", {"O"}},
+                 {"a plane of the board's size", "#Life 1.06\n#R B3/S23:P320,240\n0 0\n", {"O"}},
+                 {"a header alone: no cells", "#Life 1.06\n", {}},
+             });
 }
 
 TEST(life106, ErrorsSayWhereAndWhy)
 {
-    failsall(
-        parselife106,
-        {
-            {"#Life 1.06\n1 x\n", "p:2:3: expected the cell's row after its column"},
-            {"#Life 1.06\n1\n", "p:2:2: expected the cell's row after its column"},
-            {"#Life 1.06\n1 2 3\n", "p:2:5: expected the end of the line after \"X Y\""},
-            {"#Life 1.06\n1-2\n", "p:2:2: expected a blank between the cell's column and row"},
-            {"#Life 1.06\n0 0\nx y\n", "p:3:1: expected a cell's column, or a '#' line"},
-            {"#Life 1.06\n1000000001 0\n", "p:2:1: a number outside -1000000000 to 1000000000"},
-            {"#Life 1.06\n#R B36/S23\n", std::string("p:2:4: rule \"B36/S23\": ") + wrongrule},
-            {"#Life 1.06\n0 0\n0 240\n",
-             "p: a 1 x 241 pattern does not fit: 1 row too tall for the 320 x 240 board"},
-            {"#Life 1.06\n-1000000000 0\n1000000000 0\n",
-             "p: a 2000000001 x 1 pattern does not fit: 1999999681 columns too wide for the "
-             "320 x 240 board"},
-            {"#Life 1.05\n", "p:1:1: expected \"#Life 1.06\""},
-        });
+    failsall(parselife106,
+             {
+                 {"#Life 1.06\n1 x\n", "p:2:3: expected the cell's row after its column"},
+                 {"#Life 1.06\n1\n", "p:2:2: expected the cell's row after its column"},
+                 {"#Life 1.06\n1 2 3\n", "p:2:5: expected the end of the line after \"X Y\""},
+                 {"#Life 1.06\n1-2\n", "p:2:2: expected a blank between the cell's column and row"},
+                 {"#Life 1.06\n0 0\nx y\n", "p:3:1: expected a cell's column, or a '#' line"},
+                 {"#Life 1.06\n1000000001 0\n", "p:2:1: number outside -1000000000 to 1000000000"},
+                 {"#Life 1.06\n#R B36/S23\n", std::string("p:2:4: rule \"B36/S23\": ") + wrongrule},
+                 {"#Life 1.06\n0 0\n  #R  B3/S23:T72,48 \n", std::string("p:3:7: ") + torus},
+                 {"#Life 1.06\n0 0\n0 240\n",
+                  "p: a 1 x 241 pattern does not fit: 1 row too tall for the 320 x 240 board"},
+                 {"#Life 1.06\n-1000000000 0\n1000000000 0\n",
+                  "p: a 2000000001 x 1 pattern does not fit: 1999999681 columns too wide for the "
+                  "320 x 240 board"},
+                 {"#Life 1.05\n", "p:1:1: expected \"#Life 1.06\""},
+             });
 }
 
 TEST(macrocell, TreesToTheirCells)
@@ -317,21 +228,23 @@ TEST(macrocell, TreesToTheirCells)
     const int c = chain(hollow, count, 10, false);
     hollow += "11 8 0 0 " + std::to_string(c) + "\n";
     std::string fits = macrocell(drawn({{0, 0}, {319, 239}}));
-    readsall(parsemacrocell, {
-                                 {"Golly's glider across two leaves",
-                                  "[M2] (golly 3.3)\n#R B3/S23\n$$$$$$$.*$\n..*$***$\n4 0 1 0 2\n",
-                                  {".O.", "..O", "OOO"}},
-                                 {"levels that share nodes",
-                                  "[M2]\n**$**$\n4 1 0 0 1\n5 2 0 0 2\n6 0 3 0 0\n", diagonal},
-                                 {"comments, blank lines and blanks between numbers",
-                                  "[M2]\n#C made by hand\n\n.*$*\n#G 0\n4  0  1\t0 0\n",
-                                  {".O", "O."}},
-                                 {"an empty leaf is no cells", "[M2]\n$$\n*\n4 1 0 0 2\n", {"O"}},
-                                 {"an empty root: no cells", "[M2]\n*\n4 1 0 0 0\n5 0 0 0 0\n", {}},
-                                 {"a tree of 201 levels", deep, {"O.", ".O"}},
-                                 {"nodes of empty leaves are no cells", hollow, {"O"}},
-                                 {"the board's size exactly", fits, drawn({{0, 0}, {319, 239}})},
-                             });
+    readsall(parsemacrocell,
+             {
+                 {"Golly's glider across two leaves",
+                  "[M2] (golly 3.3)\n#R B3/S23\n$$$$$$$.*$\n..*$***$\n4 0 1 0 2\n",
+                  {".O.", "..O", "OOO"}},
+                 {"levels that share nodes", "[M2]\n**$**$\n4 1 0 0 1\n5 2 0 0 2\n6 0 3 0 0\n",
+                  diagonal},
+                 {"comments, blank lines and blanks between numbers",
+                  "[M2]\n#C made by hand\n\n.*$*\n#G 0\n4  0  1\t0 0\n",
+                  {".O", "O."}},
+                 {"an unbounded plane", "[M2]\n#R b3/s23:p0,0\n*\n4 1 0 0 0\n", {"O"}},
+                 {"an empty leaf is no cells", "[M2]\n$$\n*\n4 1 0 0 2\n", {"O"}},
+                 {"an empty root: no cells", "[M2]\n*\n4 1 0 0 0\n5 0 0 0 0\n", {}},
+                 {"a tree of 201 levels", deep, {"O.", ".O"}},
+                 {"nodes of empty leaves are no cells", hollow, {"O"}},
+                 {"the board's size exactly", fits, drawn({{0, 0}, {319, 239}})},
+             });
 }
 
 TEST(macrocell, ErrorsSayWhereAndWhy)
@@ -341,40 +254,44 @@ TEST(macrocell, ErrorsSayWhereAndWhy)
     int count = 0;
     const int one = chain(huge, count, 200, false);
     huge += "201 " + std::to_string(one) + " 0 0 " + std::to_string(one) + "\n";
-    failsall(parsemacrocell,
-             {
-                 {"[M2]\n*.x\n", "p:2:3: unexpected 'x' in a leaf; expected '.', '*' or '$'"},
-                 {"[M2]\n$$$$$$$$*\n", "p:2:9: a leaf of more than 8 rows"},
-                 {"[M2]\n$$$$$$$$$\n", "p:2:9: a leaf of more than 8 rows"},
-                 {"[M2]\n.........*\n", "p:2:9: a leaf row of more than 8 cells"},
-                 {"[M2]\n*\n3 1 0 0 0\n",
-                  "p:3:1: a node of level 3; nodes above the 8 x 8 leaves (level 3) are of level 4 "
-                  "or more"},
-                 {"[M2]\n1 0 1 1 0\n",
-                  "p:2:1: a node of level 1; nodes above the 8 x 8 leaves (level 3) are of level 4 "
-                  "or more"},
-                 {"[M2]\n*\n5 1 0 0 0\n",
-                  "p:3:3: node 1 is of level 3, not 4 as the child of a level 5 node must be"},
-                 {"[M2]\n*\n4 1 0 0 2\n",
-                  "p:3:9: node 2 is not defined before this line, as a child must be"},
-                 {"[M2]\n*\n4 1 0 0\n", "p:3:8: expected the node's south-east child"},
-                 {"[M2]\n*\n4 1,0 0 0\n", "p:3:4: expected a blank before the north-east child"},
-                 {"[M2]\n*\n4 1 0 0 0 7\n",
-                  "p:3:11: expected the end of the line after the node's four children"},
-                 {"[M2]\n*\n4 1 0 0 99999999999\n", "p:3:9: a number larger than 2147483647"},
-                 {"[M2]\n#R B36/S23\n*\n", std::string("p:2:4: rule \"B36/S23\": ") + wrongrule},
-                 {"[M2]\nhello\n", "p:2:1: unexpected 'h'; expected a leaf of '.', '*' and '$', a "
-                                   "node \"LEVEL NW NE SW SE\" or a '#' line"},
-                 {"[M2]\n#C nothing\n", "p: no tree: the file ends before its first node"},
-                 {"#Life 1.06\n", "p:1:1: expected \"[M2]\""},
-                 // Near the board's size, the exact size; far past it, as soon as the tree shows.
-                 {macrocell(drawn({{0, 0}, {320, 0}})),
-                  "p: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board"},
-                 {macrocell(drawn({{0, 0}, {0, 399}})),
-                  "p: a 1 x 400 pattern does not fit: 160 rows too tall for the 320 x 240 board"},
-                 {huge, "p: the pattern does not fit the 320 x 240 board: its live cells span more "
-                        "than 2^199 columns and more than 2^199 rows"},
-             });
+    failsall(
+        parsemacrocell,
+        {
+            {"[M2]\n*.x\n", "p:2:3: unexpected 'x' in a leaf; expected '.', '*' or '$'"},
+            {"[M2]\n$$$$$$$$*\n", "p:2:9: a leaf of more than 8 rows"},
+            {"[M2]\n$$$$$$$$$\n", "p:2:9: a leaf of more than 8 rows"},
+            {"[M2]\n.........*\n", "p:2:9: a leaf row of more than 8 cells"},
+            {"[M2]\n*\n3 1 0 0 0\n",
+             "p:3:1: a node of level 3; nodes above the 8 x 8 leaves (level 3) are of level 4 "
+             "or more"},
+            {"[M2]\n1 0 1 1 0\n",
+             "p:2:1: a node of level 1; nodes above the 8 x 8 leaves (level 3) are of level 4 "
+             "or more"},
+            {"[M2]\n*\n5 1 0 0 0\n",
+             "p:3:3: node 1 is of level 3, not 4 as the child of a level 5 node must be"},
+            {"[M2]\n*\n4 1 0 0 2\n",
+             "p:3:9: node 2 is not defined before this line, as a child must be"},
+            {"[M2]\n*\n4 1 0 0\n", "p:3:8: expected the node's south-east child"},
+            {"[M2]\n*\n4 1,0 0 0\n", "p:3:4: expected a blank before the north-east child"},
+            {"[M2]\n*\n4 1 0 0 0 7\n",
+             "p:3:11: expected the end of the line after the node's four children"},
+            {"[M2]\n*\n4 1 0 0 99999999999\n", "p:3:9: number larger than 2147483647"},
+            {"[M2]\n#R B36/S23\n*\n", std::string("p:2:4: rule \"B36/S23\": ") + wrongrule},
+            {"[M2] (golly 4.2)\n#R B3/S23:T72,48\n*\n4 1 0 0 0\n", std::string("p:2:4: ") + torus},
+            {"[M2]\nhello\n", "p:2:1: unexpected 'h'; expected a leaf of '.', '*' and '$', a "
+                              "node \"LEVEL NW NE SW SE\" or a '#' line"},
+            {"[M2]\n#C nothing\n", "p: no tree: the file ends before its first node"},
+            {"[M2]\n**$**$\n",
+             "p: the last node, the tree's root, is a leaf, not a node of level 4 or more"},
+            {"#Life 1.06\n", "p:1:1: expected \"[M2]\""},
+            // Near the board's size, the exact size; far past it, as soon as the tree shows.
+            {macrocell(drawn({{0, 0}, {320, 0}})),
+             "p: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board"},
+            {macrocell(drawn({{0, 0}, {0, 399}})),
+             "p: a 1 x 400 pattern does not fit: 160 rows too tall for the 320 x 240 board"},
+            {huge, "p: the pattern does not fit the 320 x 240 board: its live cells span more "
+                   "than 2^199 columns and more than 2^199 rows"},
+        });
 
     // Between the two, a lower bound of the size that the tree proves before the leaves.
     const std::string message = failure([] {
@@ -463,8 +380,8 @@ TEST_F(files, GzipErrorsAndTheCap)
         {corrupt, "gzip data: incorrect data check"},
         {std::string("\x1f\x8b\x09", 3) + std::string(20, '\0'),
          "gzip data: unknown compression method"},
-        {gzipped(png + "IHDR"), "gzip data holding no pattern that lifeseed reads (tried RLE, "
-                                "plaintext, Life 1.05, Life 1.06, macrocell)"},
+        {gzipped(png + "IHDR"),
+         "gzip data holding a PNG picture, which lifeseed reads only as it is"},
         {gzipped(gz), "gzip data holding no pattern that lifeseed reads (tried RLE, plaintext, "
                       "Life 1.05, Life 1.06, macrocell)"},
         // A bomb: 17 kB that would be 17 MiB.
@@ -589,120 +506,6 @@ TEST(apgcode, WhatLooksLikeOne)
         EXPECT_TRUE(apgcodelike(name)) << name;
     for (const char *name : {"glider.rle", "xs4", "xs_33", "xr4_33", "x4_33", "./xs4_33", ""})
         EXPECT_FALSE(apgcodelike(name)) << name;
-}
-
-// Golly's reading of random soups in every new format, plain and gzipped, against lifeseed's:
-// files this test writes, and macrocell files that Golly writes itself.
-class golly : public files
-{
-  protected:
-    // The cells bgolly reads from a file: its own RLE of them, read back by lifeseed's RLE reader.
-    picture bgolly(const std::string &path)
-    {
-        const std::string out = dir.path + "/golly.rle";
-        std::remove(out.c_str());
-        const std::string command =
-            "'" BGOLLY "' -a HashLife -m 0 -q -q -o '" + out + "' '" + path + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return rows(parserle(s.str(), out));
-    }
-};
-
-TEST_F(golly, ReadsEverySoupAsLifeseedDoes)
-{
-    std::mt19937 random(20261223);
-    const auto uniform = [&](long lo, long hi) {
-        return std::uniform_int_distribution<long>(lo, hi)(random);
-    };
-    const char *const ends[] = {"\n", "\r\n", "\r"};
-    int files = 0, agree = 0;
-    for (int soup = 0; soup < 40; soup++) {
-        // Mostly small soups, some as large as the board.
-        const long width = soup % 8 == 0 ? 320 : uniform(1, 90);
-        const long height = soup % 8 == 0 ? 240 : uniform(1, 70);
-        const int density = int(uniform(5, 60));
-        picture p(size_t(height), std::string(size_t(width), '.'));
-        for (auto &row : p)
-            for (char &c : row)
-                c = uniform(0, 99) < density ? 'O' : '.';
-        p[0][0] = p[size_t(height - 1)][size_t(width - 1)] = 'O'; // the box is the soup's
-        const std::string end = ends[soup % 3];
-
-        // Life 1.06: cells in random order, around a random origin.
-        const long ox = uniform(-100000, 100000), oy = uniform(-100000, 100000);
-        cells live = liveof(p);
-        std::shuffle(live.begin(), live.end(), random);
-        std::string l106 = "#Life 1.06" + end;
-        for (auto [x, y] : live)
-            l106 += std::to_string(x + ox) + " " + std::to_string(y + oy) + end;
-
-        // Life 1.05: bands of rows, each split in two blocks, placed by "#P".
-        std::string l105 =
-            "#Life 1.05" + end + "#D soup " + std::to_string(soup) + end + "#N" + end;
-        for (long top = 0; top < height;) {
-            const long rowsin = std::min(height - top, uniform(1, 30));
-            const long split = uniform(0, width);
-            for (auto [left, right] : {std::pair<long, long>{0, split}, {split, width}}) {
-                if (left == right)
-                    continue;
-                l105 += "#P " + std::to_string(left + ox) + " " + std::to_string(top + oy) + end;
-                for (long y = top; y < top + rowsin; y++) {
-                    std::string row;
-                    for (long x = left; x < right; x++)
-                        row += p[size_t(y)][size_t(x)] == 'O' ? '*' : '.';
-                    const size_t last = row.find_last_of('*');
-                    l105 += (last == std::string::npos ? "." : row.substr(0, last + 1)) + end;
-                }
-            }
-            top += rowsin;
-        }
-
-        std::string mc = macrocell(p), mcend;
-        for (char c : mc)
-            mcend += c == '\n' ? end : std::string(1, c);
-
-        // Golly's own macrocell of the soup, from its RLE.
-        std::string rle = "x = " + std::to_string(width) + ", y = " + std::to_string(height) + "\n";
-        for (const auto &row : p) {
-            for (char c : row)
-                rle += c == 'O' ? 'o' : 'b';
-            rle += "$\n";
-        }
-        rle += "!\n";
-        const std::string source = write("soup.rle", rle);
-        const std::string mine = "soup" + std::to_string(soup);
-        for (const char *ext : {".mc", ".mc.gz"}) {
-            const std::string command = "'" BGOLLY "' -a HashLife -m 0 -q -q -o '" + dir.path +
-                                        "/" + mine + "golly" + ext + "' '" + source +
-                                        "' >/dev/null 2>&1";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        }
-
-        std::vector<std::string> paths = {mine + "golly.mc", mine + "golly.mc.gz"};
-        for (const auto &[suffix, text] :
-             {std::pair<std::string, std::string>{"105", l105}, {"106", l106}, {"mc", mcend}}) {
-            write(mine + "." + suffix, text);
-            write(mine + "." + suffix + ".gz", gzipped(text));
-            paths.push_back(mine + "." + suffix);
-            paths.push_back(mine + "." + suffix + ".gz");
-        }
-        for (const std::string &name : paths) {
-            SCOPED_TRACE(name);
-            const std::string path = dir.path + "/" + name;
-            const picture theirs = bgolly(path);
-            const picture ours = rows(readpattern(path));
-            EXPECT_EQ(ours, p);
-            files++;
-            agree += ours == theirs;
-            EXPECT_EQ(ours, theirs);
-        }
-    }
-    RecordProperty("files", files);
-    RecordProperty("agree", agree);
-    std::printf("%d files, lifeseed and Golly agree on %d\n", files, agree);
 }
 
 } // namespace

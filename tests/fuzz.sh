@@ -1,15 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Fuzzes the seed check and the library's reader for a while, then replays under valgrind every input
-# in the corpus, so the library's reads and writes are checked on all that the check accepted.
-# usage: fuzz.sh FUZZER SEEDER REPLAY WORKDIR SECONDS
+# Fuzzes a target (the seed check and Allegro's reader, or one of lifeseed's readers) for a while,
+# then replays under valgrind every input in the corpus, so that the libraries the sanitizers do not
+# see into are checked too. Flags after SECONDS go to libFuzzer.
+# usage: fuzz.sh FUZZER SEEDER REPLAY WORKDIR SECONDS [LIBFUZZER-FLAG...]
 set -eu
 fuzzer=$1 seeder=$2 replay=$3 work=$4 seconds=$5
+shift 5
 
 mkdir -p "$work/corpus" "$work/seeds" "$work/findings"
 "$seeder" "$work/seeds"
 # Inputs found in earlier runs stay in the corpus; a finding lands in findings/ and fails the run.
-if ! "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+if ! "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$@" \
     -artifact_prefix="$work/findings/" "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1; then
     tail -n 40 "$work/fuzz.log"
     echo "fuzz.sh: the fuzzer found a fault; the input is in $work/findings" >&2

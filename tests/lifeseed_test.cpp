@@ -3,7 +3,14 @@
 //
 // Its seeds are read back by the library's own reader and by ImageMagick; its failures say why
 // and leave any earlier output as it was.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <allegro.h>
@@ -20,6 +28,7 @@
 #include <png.h>
 
 #include "bmpsafe.h"
+#include "patterncheck.h"
 #include "tempdir.h"
 
 namespace
@@ -53,9 +62,10 @@ class lifeseed : public ::testing::Test
         write("glider.rle", "#N Glider\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
         write("block.cells", "!Name: Block\nOO\nOO\n");
         write("gap.cells", "....\n");
-        write("bad.rle", "x = 3, y = 1\nb2x!\n");
+        write("bad.rle", "x = 3, y = 1\nb2*!\n");
         write("highlife.rle", "x = 1, y = 1, rule = B36/S23\no!\n");
         write("notes.txt", "nothing to see\n");
+        write("glider.mc.gz", gzipped(macrocell({".O.", "..O", "OOO"})));
         // A 3 x 2 picture: black, white, dark grey; white, black, transparent black.
         const uint8_t rgba[] = {0,   0,   0,   255, 255, 255, 255, 255, 60, 60, 60, 255,
                                 255, 255, 255, 255, 0,   0,   0,   255, 0,  0,  0,  0};
@@ -73,13 +83,15 @@ class lifeseed : public ::testing::Test
         std::ofstream(dir.path + "/" + name, std::ios::binary) << text;
     }
 
-    // Runs lifeseed in the test's folder with these arguments, each quoted for the shell.
-    result run(const std::vector<std::string> &args)
+    // Runs lifeseed in the test's folder with these arguments, each quoted for the shell, with
+    // shell words before the command (a pipe into it, variables) and after it (redirections).
+    result run(const std::vector<std::string> &args, const std::string &before = "",
+               const std::string &after = "")
     {
-        std::string command = "cd '" + dir.path + "' && '" LIFESEED_BINARY "'";
+        std::string command = "cd '" + dir.path + "' && " + before + " '" LIFESEED_BINARY "'";
         for (const std::string &a : args)
             command += " '" + a + "'";
-        command += " >stdout.txt 2>stderr.txt";
+        command += " " + after + " >stdout.txt 2>stderr.txt";
         result r;
         const int status = std::system(command.c_str());
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -88,6 +100,21 @@ class lifeseed : public ::testing::Test
         std::filesystem::remove(dir.path + "/stdout.txt");
         std::filesystem::remove(dir.path + "/stderr.txt");
         return r;
+    }
+
+    // The live cells of a seed, as the library's reader sees them; empty when it does not load.
+    std::set<std::pair<int, int>> livecells(const std::string &name)
+    {
+        std::set<std::pair<int, int>> live;
+        BITMAP *b = load_bitmap((dir.path + "/" + name).c_str(), nullptr);
+        if (!b)
+            return live;
+        for (int y = 0; y < b->h; y++)
+            for (int x = 0; x < b->w; x++)
+                if (getpixel(b, x, y) == 0)
+                    live.insert({x, y});
+        destroy_bitmap(b);
+        return live;
     }
 
     std::set<std::string> listing()
@@ -170,7 +197,7 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
          "glider.rle@318,0: does not fit: its 3 x 3 cells at column 318, "
          "row 0 are 1 column off the right edge of the 320 x 240 board"},
         {{"glider.rle@-2,238"}, 1, "2 columns off the left edge and 1 row off the bottom edge"},
-        {{"bad.rle"}, 1, "bad.rle:2:3: unexpected 'x'; expected a run count, 'b', 'o', '$' or '!'"},
+        {{"bad.rle"}, 1, "bad.rle:2:3: unexpected '*'; expected a run count, 'b', 'o', '$' or '!'"},
         {{"highlife.rle"},
          1,
          "highlife.rle:1:22: rule \"B36/S23\": this display runs only Conway's rule"},
@@ -211,41 +238,29 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
 // name is the file.
 TEST_F(lifeseed, ApgcodesOnTheCommandLine)
 {
-    const auto live = [&](const std::string &name) {
-        std::set<std::pair<int, int>> cells;
-        PALETTE pal;
-        BITMAP *b = load_bitmap((dir.path + "/" + name).c_str(), pal);
-        EXPECT_TRUE(b);
-        for (int y = 0; b && y < b->h; y++)
-            for (int x = 0; x < b->w; x++)
-                if (getpixel(b, x, y) == 0)
-                    cells.insert({x, y});
-        destroy_bitmap(b);
-        return cells;
-    };
     const result r = run({"-o", "codes.bmp", "xs4_33@10,10", "xq4_153"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(live("codes.bmp"), (std::set<std::pair<int, int>>{{10, 10},
-                                                                {11, 10},
-                                                                {10, 11},
-                                                                {11, 11}, // block at 10,10
-                                                                {158, 118},
-                                                                {159, 118},
-                                                                {160, 118}, // glider, centred
-                                                                {160, 119},
-                                                                {159, 120}}));
+    EXPECT_EQ(livecells("codes.bmp"), (std::set<std::pair<int, int>>{{10, 10},
+                                                                     {11, 10},
+                                                                     {10, 11},
+                                                                     {11, 11}, // block at 10,10
+                                                                     {158, 118},
+                                                                     {159, 118},
+                                                                     {160, 118}, // glider, centred
+                                                                     {160, 119},
+                                                                     {159, 120}}));
     write("xp2_7", "O\n"); // a file, not the blinker
     ASSERT_EQ(run({"-o", "file.bmp", "xp2_7@5,6"}).status, 0);
-    EXPECT_EQ(live("file.bmp"), (std::set<std::pair<int, int>>{{5, 6}}));
+    EXPECT_EQ(livecells("file.bmp"), (std::set<std::pair<int, int>>{{5, 6}}));
 }
 
 TEST_F(lifeseed, WritesLifeBmpUnlessToldOtherwise)
 {
     ASSERT_EQ(run({"glider.rle"}).status, 0);
     EXPECT_TRUE(bmpsafe((dir.path + "/life.bmp").c_str()));
-    EXPECT_EQ(listing(),
-              (std::set<std::string>{"bad.rle", "block.cells", "dots.png", "gap.cells",
-                                     "glider.rle", "highlife.rle", "life.bmp", "notes.txt"}));
+    EXPECT_EQ(listing(), (std::set<std::string>{"bad.rle", "block.cells", "dots.png", "gap.cells",
+                                                "glider.mc.gz", "glider.rle", "highlife.rle",
+                                                "life.bmp", "notes.txt"}));
     // A file whose own name holds '@' is taken whole; '--' ends the options.
     write("glider@home.rle", "x = 3, y = 1\n3o!\n");
     EXPECT_EQ(run({"-o", "at.bmp", "glider@home.rle"}).status, 0);
@@ -261,6 +276,146 @@ TEST_F(lifeseed, HelpAndVersion)
     const result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "lifeseed " LIFE_VERSION "\n");
+}
+
+// A pattern reads alike from its file, from standard input as a file or a pipe, and from a FIFO
+// with a writer: each input is read once, as a stream.
+TEST_F(lifeseed, EveryInputIsReadOnceAsAStream)
+{
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string name : {"glider.rle", "block.cells", "dots.png", "glider.mc.gz"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run({"-o", "file.bmp", name + "@10,20"}).status, 0);
+        const std::set<std::pair<int, int>> want = livecells("file.bmp");
+        EXPECT_FALSE(want.empty());
+
+        const result redirected = run({"-o", "in.bmp", "/dev/stdin@10,20"}, "", "< " + name);
+        EXPECT_EQ(redirected.status, 0) << redirected.err;
+        EXPECT_EQ(livecells("in.bmp"), want);
+        const result piped = run({"-o", "pipe.bmp", "/dev/stdin@10,20"}, "cat " + name + " |");
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(livecells("pipe.bmp"), want);
+
+        // The test holds the FIFO open as its writer, with the pattern in it, until lifeseed has
+        // taken the pattern out; its end then comes when the test lets go.
+        const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        const std::string bytes = slurp(dir.path + "/" + name);
+        ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        result fromfifo;
+        std::thread reader([&] { fromfifo = run({"-o", "fifo.bmp", "fifo@10,20"}, "timeout 20"); });
+        int left = 1;
+        for (int i = 0; i < 20000 && left > 0 && ioctl(writer, FIONREAD, &left) == 0; i++)
+            usleep(1000);
+        EXPECT_EQ(left, 0) << "lifeseed did not read the FIFO";
+        close(writer);
+        reader.join();
+        EXPECT_EQ(fromfifo.status, 0) << fromfifo.err;
+        EXPECT_EQ(livecells("fifo.bmp"), want);
+    }
+}
+
+TEST_F(lifeseed, AFifoWithNoWriterIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
+    write("life.bmp", "an earlier seed");
+    const result r = run({"fifo"}, "timeout 20");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lifeseed: fifo: a FIFO with no writer\n");
+    EXPECT_EQ(slurp(dir.path + "/life.bmp"), "an earlier seed");
+}
+
+// An output that is not a regular file, or that is also an input of the run, is left alone.
+TEST_F(lifeseed, OutputsItMustNotReplaceAreRefused)
+{
+    ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path + "/folder");
+    std::filesystem::create_symlink("glider.rle", dir.path + "/link.rle");
+    const std::string glider = slurp(dir.path + "/glider.rle");
+    struct refusal {
+        std::vector<std::string> args;
+        std::string after, says;
+    };
+    const refusal cases[] = {
+        {{"-o", "fifo", "glider.rle"}, "", "cannot write fifo: not a regular file"},
+        {{"-o", "folder", "glider.rle"}, "", "cannot write folder: not a regular file"},
+        {{"-o", "glider.rle", "glider.rle"},
+         "",
+         "cannot write glider.rle: it is also an input, glider.rle"},
+        {{"-o", "glider.rle", "block.cells", "glider.rle@0,0"},
+         "",
+         "cannot write glider.rle: it is also an input, glider.rle"},
+        {{"-o", "link.rle", "glider.rle"},
+         "",
+         "cannot write link.rle: it is also an input, glider.rle"},
+        {{"-o", "glider.rle", "/dev/stdin"},
+         "< glider.rle",
+         "cannot write glider.rle: it is also an input, /dev/stdin"},
+    };
+    std::vector<refusal> all(std::begin(cases), std::end(cases));
+    // A device node of the test's own, like /dev/null, that a fault here cannot cost the machine
+    // its own; only root can make one.
+    const bool device = mknod((dir.path + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (device)
+        all.push_back({{"-o", "null", "glider.rle"}, "", "cannot write null: not a regular file"});
+    const std::set<std::string> before = listing();
+    for (const refusal &c : all) {
+        SCOPED_TRACE(c.args[1]);
+        const result r = run(c.args, "timeout 20", c.after);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "lifeseed: " + c.says + "\n");
+        EXPECT_EQ(slurp(dir.path + "/glider.rle"), glider);
+        EXPECT_EQ(listing(), before);
+    }
+    struct stat st;
+    EXPECT_TRUE(!device || (lstat((dir.path + "/null").c_str(), &st) == 0 && S_ISCHR(st.st_mode)));
+    ASSERT_EQ(lstat((dir.path + "/fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A seed that is replaced keeps its permission bits, and a link to it stays a link.
+TEST_F(lifeseed, ReplacedSeedsKeepTheirModeAndLinks)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(run({"-o", "new.bmp", "glider.rle"}).status, 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir.path + "/new.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+
+    for (const mode_t mode : {0640, 0604, 0600}) {
+        ASSERT_EQ(chmod((dir.path + "/new.bmp").c_str(), mode), 0);
+        ASSERT_EQ(run({"-o", "new.bmp", "block.cells"}).status, 0);
+        ASSERT_EQ(stat((dir.path + "/new.bmp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+
+    std::filesystem::create_symlink("new.bmp", dir.path + "/link.bmp");
+    ASSERT_EQ(run({"-o", "link.bmp", "glider.rle@0,0"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path + "/link.bmp"));
+    EXPECT_EQ(livecells("new.bmp"),
+              (std::set<std::pair<int, int>>{{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(stat((dir.path + "/new.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// The temporary file adds nothing to the output's name, and a kill leaves none behind.
+TEST_F(lifeseed, LongNamesAndKillsLeaveNoTemporaryFile)
+{
+    const std::string longest = std::string(251, 's') + ".bmp";
+    std::set<std::string> want = listing();
+    ASSERT_EQ(run({"-o", longest, "glider.rle"}).status, 0);
+    want.insert(longest);
+    EXPECT_EQ(listing(), want);
+    EXPECT_EQ(livecells(longest).size(), 5u);
+
+    write("life.bmp", "an earlier seed");
+    const std::set<std::string> before = listing();
+    const result r = run({"glider.rle"}, "LD_PRELOAD='" KILLSYNC_LIBRARY "'");
+    EXPECT_TRUE(r.status == -1 || r.status == 128 + SIGKILL) << r.status; // killed
+    EXPECT_EQ(slurp(dir.path + "/life.bmp"), "an earlier seed");
+    EXPECT_EQ(listing(), before);
 }
 
 } // namespace

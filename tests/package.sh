@@ -18,7 +18,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
 deb=$(ls "$work"/life_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in liballegro4.4 libpng16-16; do
+for lib in liballegro4.4 libspng0; do
     case "$depends, " in
     *"$lib "*) ;;
     *) fail "Depends lacks $lib: $depends" ;;

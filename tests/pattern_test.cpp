@@ -1,18 +1,32 @@
 // SPDX-License-Identifier: MIT
-// lifeseed's readers: RLE and plaintext text, PNG pictures, the rule, and telling them apart.
+// lifeseed's readers: RLE and plaintext text, PNG pictures, the rule, telling them apart, and what
+// hostile input costs them.
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
+#include <zlib.h>
 
 #include "pattern.h"
 #include "patterncheck.h"
+#include "pngcraft.h"
 #include "tempdir.h"
 
 namespace
 {
+
+// A gtest name from any text.
+std::string identifier(const std::string &text)
+{
+    std::string name;
+    for (char c : text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 struct parsecase {
     const char *name;
@@ -32,63 +46,95 @@ const parsecase rlecases[] = {
      "#N Glider\n#C moves down and right\n#O someone\n"
      "x = 3, y = 3, rule = B3/S23\nbo$2bo$3o!",
      {".O.", "..O", "OOO"}},
+    {"blank and comment lines among the runs",
+     "x = 3, y = 3\nbo$\n\n#C a note\n2bo$\n   \n3o!",
+     {".O.", "..O", "OOO"}},
+    {"blanks before comments, header and runs",
+     "  #N Glider\n\t#C indented\n  x = 3, y = 3, rule = B3/S23\n bo$\n\t 2bo$\n  3o!",
+     {".O.", "..O", "OOO"}},
+    {"every letter but b is live, and '.' is dead",
+     "x = 8, y = 2\nbxyAzpo.$2.2X2q2b!",
+     {".OOOOOO.", "..OOOO.."}},
     {"no '!': the file's end ends it", "x = 3, y = 1\n3o", {"OOO"}},
     {"whatever follows '!' is ignored", "x=1,y=1\no!\n#C anything, even 9q$\n", {"O"}},
-    {"CRLF line ends and blanks", "x = 3 , y = 1 , rule = 23/3\r\n b o b !\r\n", {".O."}},
+    {"blanks among the runs", "x = 3 , y = 1 , rule = 23/3\n b o b !\n", {".O."}},
     {"a final $ before '!'", "x = 1, y = 1\no$!", {"O"}},
     {"rule in lower case", "x = 1, y = 1, rule = b3/s23\no!", {"O"}},
+    {"an empty rule is Conway's", "x = 1, y = 1, rule =  \no!", {"O"}},
+    {"a plane the size of the board", "x = 1, y = 1, rule = B3/S23:P320,240\no!", {"O"}},
+    {"an unbounded plane", "x = 1, y = 1, rule = b3/s23:p0,0\no!", {"O"}},
+    {"a byte-order mark", "\xef\xbb\xbfx = 1, y = 1\no!", {"O"}},
+    {"a byte-order mark before comments", "\xef\xbb\xbf#N dot\nx = 1, y = 1\no!", {"O"}},
+    {"an empty pattern", "#N nothing\nx = 0, y = 0, rule = B3/S23\n!\n", {}},
+    {"an empty pattern without runs", "x = 0, y = 0", {}},
+    {"an empty row of dead cells", "x = 3, y = 1\n!", {"..."}},
 };
 
-class rle : public ::testing::TestWithParam<parsecase>
+// The case's name, not a dump of its bytes, in the test's description.
+void PrintTo(const parsecase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class rle : public ::testing::TestWithParam<std::tuple<parsecase, const char *>>
 {
 };
 
 TEST_P(rle, ParsesToItsCells)
 {
-    EXPECT_EQ(rows(parserle(GetParam().text, "p.rle")), GetParam().want);
+    const parsecase &c = std::get<0>(GetParam());
+    EXPECT_EQ(rows(parserle(withends(c.text, std::get<1>(GetParam())), "p.rle")), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, rle, ::testing::ValuesIn(rlecases), [](const auto &info) {
-    std::string name;
-    for (const char *c = info.param.name; *c; c++)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(cases, rle,
+                         ::testing::Combine(::testing::ValuesIn(rlecases),
+                                            ::testing::ValuesIn(lineends)),
+                         [](const auto &info) {
+                             return identifier(std::string(std::get<0>(info.param).name) + " " +
+                                               std::get<1>(info.param));
+                         });
 
 struct errorcase {
     const char *text;
     const char *message; // the whole message, where and why
 };
 
-// Malformed RLE: where (file:line:column) and what was expected.
+// Malformed RLE: where (file:line:column) and what was expected, whatever ends the lines.
 TEST(rleerrors, SayWhereAndWhy)
 {
     const errorcase cases[] = {
         {"x = 2, y = 1\n3o!", "p.rle:2:2: row 1 runs past the header's width, x = 2"},
         {"x = 1, y = 1\no$o!", "p.rle:2:3: cells below the header's height, y = 1"},
-        {"x = 3, y = 1\nb2x!",
-         "p.rle:2:3: unexpected 'x'; expected a run count, 'b', 'o', '$' or '!'"},
-        {"x = 3, y = 1\nb.A!",
-         "p.rle:2:2: unexpected '.'; expected a run count, 'b', 'o', '$' or '!'"},
+        {"x = 3, y = 1\nb2*!",
+         "p.rle:2:3: unexpected '*'; expected a run count, 'b', 'o', '$' or '!'"},
+        {"#C\n\n x = 3, y = 1\n\n#C\n  b\xe9!",
+         "p.rle:6:4: unexpected 0xe9; expected a run count, 'b', 'o', '$' or '!'"},
         {"#C\nbo$2bo!",
+         "p.rle:2:1: expected \"x = \" in the header line \"x = WIDTH, y = HEIGHT\""},
+        {"#C only comments\n",
          "p.rle:2:1: expected \"x = \" in the header line \"x = WIDTH, y = HEIGHT\""},
         {"x = 3 y = 1\n3o!", "p.rle:1:7: expected ',' after the width"},
         {"x = , y = 1\n3o!", "p.rle:1:5: expected the pattern's width after \"x = \""},
         {"x = 3, y = 1 junk\n3o!", "p.rle:1:14: expected the end of the header line"},
+        {"x = 3, y = 99999999\n3o!", "p.rle:1:12: number larger than 1048576"},
         {"x = 3, y = 1\n0o!", "p.rle:2:2: a run count of 0"},
         {"x = 3, y = 1\n3!", "p.rle:2:2: expected 'b', 'o' or '$' after the run count"},
         {"x = 3, y = 1\n3", "p.rle:2:2: expected 'b', 'o' or '$' after the run count"},
-        {"x = 3, y = 1\n99999999o!", "p.rle:2:8: run count larger than 1048576"},
+        {"x = 3, y = 1\n99999999o!", "p.rle:2:7: run count larger than 1048576"},
+        {"x = 0, y = 0\no!", "p.rle:2:1: row 1 runs past the header's width, x = 0"},
         {"x = 1, y = 1, rule = B36/S23\no!",
          "p.rle:1:22: rule \"B36/S23\": this display runs only Conway's rule, B3/S23"},
+        {"x = 1, y = 1, rule = B3/S23:T72,48\no!",
+         "p.rle:1:22: rule \"B3/S23:T72,48\": a 72 x 48 torus is not this 320 x 240 board"},
         {"x = 321, y = 1\no!",
          "p.rle: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board"},
         {"x = 400, y = 300\no!", "p.rle: a 400 x 300 pattern does not fit: 80 columns too wide and "
                                  "60 rows too tall for the 320 x 240 board"},
-        {"x = 0, y = 0\n!", "p.rle: the header gives no cells: x = 0, y = 0"},
     };
-    for (const errorcase &c : cases)
-        EXPECT_EQ(failure([&] { return parserle(c.text, "p.rle"); }), c.message) << c.text;
+    for (const char *ends : lineends)
+        for (const errorcase &c : cases)
+            EXPECT_EQ(failure([&] { return parserle(withends(c.text, ends), "p.rle"); }), c.message)
+                << ends << ": " << c.text;
 }
 
 TEST(rule, ConwaysInEveryNotation)
@@ -100,25 +146,133 @@ TEST(rule, ConwaysInEveryNotation)
         EXPECT_FALSE(conwayrule(r)) << r;
 }
 
-TEST(plaintext, CommentsAndRaggedRows)
+// Golly's bounded grids: a plane of exactly the board, or an unbounded one, is this board; any
+// other is another universe, said so.
+TEST(rule, BoundedGridsOtherThanTheBoardAreRefusedAsSuch)
 {
-    EXPECT_EQ(rows(parseplaintext("!Name: test\n!a comment\n.O\nO.O\n\n..O\n", "p.cells")),
-              (picture{".O.", "O.O", "...", "..O"}));
-    EXPECT_EQ(rows(parseplaintext("OO\r\n.O  \r\n\n\n", "p.cells")), (picture{"OO", ".O"}));
-    EXPECT_EQ(rows(parseplaintext("\n.O\n", "p.cells")), (picture{"..", ".O"}));
+    const char *const board[] = {"",
+                                 "  ",
+                                 "B3/S23:P320,240",
+                                 "b3/s23:p320,240",
+                                 "23/3:P320,240",
+                                 "B3/S23:P0,0",
+                                 " B3/S23 : P320 , 240 "};
+    for (const char *r : board)
+        EXPECT_EQ(ruleproblem(r), "") << r;
+
+    const char *const other = ": this display runs only Conway's rule, B3/S23";
+    const std::pair<std::string, std::string> refused[] = {
+        {"B3/S23:T72,48", "a 72 x 48 torus is not this 320 x 240 board"},
+        {"B3/S23:P72,48", "a 72 x 48 plane is not this 320 x 240 board"},
+        {"B3/S23:T320,240", "a 320 x 240 torus is not this 320 x 240 board"},
+        {"B3/S23:P320,0", "a 320 x infinite plane is not this 320 x 240 board"},
+        {"B3/S23:P0,240", "an infinite x 240 plane is not this 320 x 240 board"},
+        {"B3/S23:T0,20", "an infinite x 20 tube is not this 320 x 240 board"},
+        {"B3/S23:T30+5,20", "a 30 x 20 torus is not this 320 x 240 board"},
+        {"B3/S23:T30,20-2", "a 30 x 20 torus is not this 320 x 240 board"},
+        {"B3/S23:K30*,20", "a 30 x 20 Klein bottle is not this 320 x 240 board"},
+        {"B3/S23:k320,240*", "a 320 x 240 Klein bottle is not this 320 x 240 board"},
+        {"B3/S23:K30*+1,20", "a 30 x 20 Klein bottle is not this 320 x 240 board"},
+        {"B3/S23:C30,20", "a 30 x 20 cross-surface is not this 320 x 240 board"},
+        {"B3/S23:S30", "a 30 x 30 sphere is not this 320 x 240 board"},
+        {"B3/S23:S80", "an 80 x 80 sphere is not this 320 x 240 board"},
+        {"B3/S23:T11,11", "an 11 x 11 torus is not this 320 x 240 board"},
+        {"B3/S23:P320+1,240", "\":P320+1,240\" names no bounded grid"},
+        {"B3/S23:X30,20", "\":X30,20\" names no bounded grid"},
+        {"B3/S23:T30", "\":T30\" names no bounded grid"},
+        {"B3/S23:S30,30", "\":S30,30\" names no bounded grid"},
+        {"B3/S23:P320,240x", "\":P320,240x\" names no bounded grid"},
+        {"B3/S23:", "\":\" names no bounded grid"},
+        {"B3/S23:P99999999999,1", "\":P99999999999,1\" names no bounded grid"},
+        {"B36/S23:P320,240", other + 2},
+        {"Life", other + 2},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(ruleproblem(c.first), "rule \"" + c.first + "\": " + c.second) << c.first;
+
+    // Echoed input is cut short.
+    EXPECT_EQ(ruleproblem(std::string(1000, 'B') + "\x1b[2J"),
+              "rule \"" + std::string(40, 'B') + "...\"" + other);
+    EXPECT_EQ(ruleproblem("B3/S23:\x1b[2J"), "rule \"B3/S23:\\x1b[2J\": \":\\x1b[2J\" names no "
+                                             "bounded grid");
 }
 
-TEST(plaintext, ErrorsSayWhereAndWhy)
+const parsecase plaintextcases[] = {
+    {"comments and ragged rows",
+     "!Name: test\n!a comment\n.O\nO.O\n\n..O\n",
+     {".O.", "O.O", "...", "..O"}},
+    {"trailing blanks and empty lines", "OO\n.O  \n\n\n", {"OO", ".O"}},
+    {"a leading empty row", "\n.O\n", {"..", ".O"}},
+    {"blanks before rows and comments", "  !Name: indented\n\t.O\n  O.\t\n", {".O", "O."}},
+    {"comment lines among the rows", ".O\n!between\nO.\n", {".O", "O."}},
+    {"a byte-order mark", "\xef\xbb\xbf!Name: dot\nO\n", {"O"}},
+    {"a row of dead cells", "!dead\n....\n", {"...."}},
+    {"an empty pattern", "!Name: nothing\n", {}},
+    {"an empty pattern with empty lines", "!Name: nothing\n\n  \n\n", {}},
+};
+
+class plaintext : public ::testing::TestWithParam<std::tuple<parsecase, const char *>>
+{
+};
+
+TEST_P(plaintext, ParsesToItsCells)
+{
+    const parsecase &c = std::get<0>(GetParam());
+    EXPECT_EQ(rows(parseplaintext(withends(c.text, std::get<1>(GetParam())), "p.cells")), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, plaintext,
+                         ::testing::Combine(::testing::ValuesIn(plaintextcases),
+                                            ::testing::ValuesIn(lineends)),
+                         [](const auto &info) {
+                             return identifier(std::string(std::get<0>(info.param).name) + " " +
+                                               std::get<1>(info.param));
+                         });
+
+TEST(plaintexterrors, SayWhereAndWhy)
 {
     const errorcase cases[] = {
         {"!c\n.X\n", "p.cells:2:2: unexpected 'X'; expected '.' or 'O'"},
         {"O.\n*O\n", "p.cells:2:1: unexpected '*'; expected '.' or 'O'"},
-        {"!only comments\n\n", "p.cells: no cells in the pattern"},
+        {"!c\n\n  .O\n  .O O\n", "p.cells:4:5: unexpected ' '; expected '.' or 'O'"},
     };
-    for (const errorcase &c : cases)
-        EXPECT_EQ(failure([&] { return parseplaintext(c.text, "p.cells"); }), c.message) << c.text;
+    for (const char *ends : lineends)
+        for (const errorcase &c : cases)
+            EXPECT_EQ(failure([&] { return parseplaintext(withends(c.text, ends), "p.cells"); }),
+                      c.message)
+                << ends << ": " << c.text;
     EXPECT_EQ(failure([] { return parseplaintext(std::string(321, 'O') + "\n", "p.cells"); }),
               "p.cells: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board");
+}
+
+// The content decides, whatever the name says.
+TEST(sniffing, TheContentTellsTheFormat)
+{
+    const parsecase cases[] = {
+        {"glider.cells", "#N Glider\nx = 3, y = 3\nbo$2bo$3o!\n", {".O.", "..O", "OOO"}},
+        {"bare.txt", "\n  x = 2, y = 1\n2o!\n", {"OO"}},
+        {"cr.txt", "\r\r  X=2,Y=1\r2o!\r", {"OO"}},
+        {"bom.txt", "\xef\xbb\xbf#C\r\nx = 1, y = 1\r\no!", {"O"}},
+        {"glider.rle", "!Name: Glider\n.O.\n..O\nOOO\n", {".O.", "..O", "OOO"}},
+        {"bare.rle", "OO\nOO\n", {"OO", "OO"}},
+        {"cr.rle", "!\r.O\r", {".O"}},
+        {"bom.rle", "\xef\xbb\xbf\t..O\n", {"..O"}},
+    };
+    for (const parsecase &c : cases)
+        EXPECT_EQ(rows(parsepattern(c.text, c.name)), c.want) << c.name;
+
+    const std::string nothing = "p: not a pattern or picture that lifeseed reads (tried RLE, "
+                                "plaintext, Life 1.05, Life 1.06, macrocell, PNG and gzip)";
+    const std::pair<std::string, std::string> unreadable[] = {
+        {"", "p: empty file"},
+        {"hello\n", nothing},
+        {"\xef\xbb\xbf", nothing},
+        {" \r\n\t\r", nothing},
+        {"GIF89a\x01\x00", nothing},
+        {"x == 3\n", "p:1:4: expected the pattern's width after \"x = \""},
+    };
+    for (const auto &c : unreadable)
+        EXPECT_EQ(failure([&] { return parsepattern(c.first, "p"); }), c.second) << c.first;
 }
 
 class files : public ::testing::Test
@@ -134,29 +288,46 @@ class files : public ::testing::Test
         return path;
     }
 
-    // A PNG of width x height pixels, given as bytes in format.
-    std::string png(const std::string &name, const std::vector<uint8_t> &rgba, int width,
-                    int height, png_uint_32 format = PNG_FORMAT_RGBA)
-    {
-        const std::string path = dir.path + "/" + name;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(width);
-        image.height = png_uint_32(height);
-        image.format = format;
-        EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr))
-            << image.message;
-        return path;
-    }
-
     tempdir dir;
 };
 
+TEST_F(files, InputsAreReadWholeUpTo16MiB)
+{
+    const std::string dots = std::string(maxinput - 2, '.') + "O\n";
+    EXPECT_EQ(readinput(write("full.cells", dots)), dots);
+    const std::string over = write("over.cells", dots + "\n");
+    EXPECT_EQ(failure([&] { return readinput(over); }),
+              over + ": larger than 16 MiB, too large for a pattern");
+    EXPECT_EQ(failure([&] { return readpattern(dir.path + "/missing.rle"); }),
+              dir.path + "/missing.rle: No such file or directory");
+    EXPECT_EQ(failure([&] { return readpattern(dir.path); }), dir.path + ": Is a directory");
+}
+
+pngimage kind(int width, int height, int depth, int colour)
+{
+    pngimage image;
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.colour = colour;
+    return image;
+}
+
+// 8-bit RGBA pixels, one a sample.
+pngimage rgba8(const std::vector<uint16_t> &samples, int width, int height)
+{
+    pngimage image;
+    image.width = width;
+    image.height = height;
+    image.samples = samples;
+    return image;
+}
+
 // A pixel is live when its luminance, composited over white by its alpha, is below half.
-TEST_F(files, PngPixelsDarkerThanMidGreyAreLive)
+TEST(png, PixelsDarkerThanMidGreyAreLive)
 {
     struct pixel {
-        uint8_t r, g, b, a;
+        uint16_t r, g, b, a;
         bool live;
     };
     const pixel pixels[] = {
@@ -165,52 +336,302 @@ TEST_F(files, PngPixelsDarkerThanMidGreyAreLive)
         {0, 0, 255, 255, true},     {255, 0, 0, 255, true},      {0, 0, 0, 128, true},
         {0, 0, 0, 127, false},      {255, 255, 255, 0, false},   {40, 40, 40, 200, true},
     };
-    std::vector<uint8_t> rgba;
+    std::vector<uint16_t> samples;
     std::string want;
     for (const pixel &p : pixels) {
-        rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
+        samples.insert(samples.end(), {p.r, p.g, p.b, p.a});
         want += p.live ? 'O' : '.';
     }
     const int n = int(std::size(pixels));
-    EXPECT_EQ(rows(readpattern(png("row.png", rgba, n, 1))), picture{want});
-
-    // Grey without alpha, and a name that says nothing of the content.
-    EXPECT_EQ(rows(readpattern(png("grey.txt", {100, 200, 0, 255}, 2, 2, PNG_FORMAT_GRAY))),
-              (picture{"O.", "O."}));
+    EXPECT_EQ(rows(parsepattern(encodepng(rgba8(samples, n, 1)), "row.png")), picture{want});
 }
 
-TEST_F(files, PngErrors)
+// Every kind of PNG, each compared with libpng's own reading of it, thresholded the same way.
+TEST(png, EveryKindReadsAsLibpngReadsIt)
 {
-    const std::string wide = png("wide.png", std::vector<uint8_t>(321 * 4, 0), 321, 1);
-    EXPECT_EQ(failure([&] { return readpattern(wide); }),
-              wide + ": a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board");
-    const std::string broken =
-        write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not really");
-    const std::string message = failure([&] { return readpattern(broken); });
-    EXPECT_EQ(message.rfind(broken + ": ", 0), 0u) << message;
-    EXPECT_GT(message.size(), broken.size() + 2) << message; // libpng's reason follows
-}
-
-// The content decides, whatever the name says.
-TEST_F(files, TheContentTellsTheFormat)
-{
-    EXPECT_EQ(rows(readpattern(write("glider.cells", "#N Glider\nx = 3, y = 3\nbo$2bo$3o!\n"))),
-              (picture{".O.", "..O", "OOO"}));
-    EXPECT_EQ(rows(readpattern(write("bare.txt", "\n  x = 2, y = 1\n2o!\n"))), picture{"OO"});
-    EXPECT_EQ(rows(readpattern(write("glider.rle", "!Name: Glider\n.O.\n..O\nOOO\n"))),
-              (picture{".O.", "..O", "OOO"}));
-    EXPECT_EQ(rows(readpattern(write("bare.rle", "OO\nOO\n"))), (picture{"OO", "OO"}));
-
-    const std::pair<std::string, std::string> unreadable[] = {
-        {write("empty.rle", ""), ": empty file"},
-        {write("words.rle", "hello\n"),
-         ": not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life 1.05, Life 1.06, macrocell, PNG and gzip)"},
-        {write("gif.rle", "GIF89a\x01\x00"),
-         ": not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life 1.05, Life 1.06, macrocell, PNG and gzip)"},
-        {dir.path + "/missing.rle", ": No such file or directory"},
+    std::mt19937 random(7);
+    const auto fill = [&](pngimage &image) {
+        image.samples.resize(size_t(image.width) * image.height * channels(image.colour));
+        const uint32_t top =
+            image.colour == 3 ? uint32_t(image.palette.size() / 3) : uint32_t(1) << image.depth;
+        for (uint16_t &s : image.samples)
+            s = uint16_t(random() % top);
     };
-    for (const auto &[path, message] : unreadable)
-        EXPECT_EQ(failure([&] { return readpattern(path); }), path + message);
+    std::vector<pngimage> kinds;
+    for (int depth : {1, 2, 4, 8, 16}) {
+        pngimage grey = kind(13, 7, depth, 0);
+        kinds.push_back(grey);
+        grey.trns = {uint16_t((1 << depth) / 3)};
+        kinds.push_back(grey);
+    }
+    for (int depth : {8, 16})
+        for (int colour : {2, 4, 6})
+            kinds.push_back(kind(13, 7, depth, colour));
+    pngimage rgb = kind(13, 7, 8, 2);
+    rgb.trns = {10, 20, 30};
+    kinds.push_back(rgb);
+    for (int depth : {1, 2, 4, 8}) {
+        pngimage indexed = kind(13, 7, depth, 3);
+        for (int i = 0; i < (1 << depth) * 3; i++)
+            indexed.palette.push_back(uint8_t(random()));
+        kinds.push_back(indexed);
+        indexed.trns = {0, 255, 100, 200};
+        indexed.trns.resize(std::min<size_t>(indexed.trns.size(), size_t(1) << depth));
+        kinds.push_back(indexed);
+    }
+    for (pngimage &image : kinds) {
+        fill(image);
+        SCOPED_TRACE("colour type " + std::to_string(image.colour) + ", " +
+                     std::to_string(image.depth) + " bits" + (image.trns.empty() ? "" : ", tRNS"));
+        const std::string png = encodepng(image);
+        int width, height;
+        std::vector<uint16_t> rgba;
+        ASSERT_TRUE(decodepng(png, &width, &height, &rgba));
+        const pattern p = parsepattern(png, "p.png");
+        ASSERT_EQ(p.width, width);
+        ASSERT_EQ(p.height, height);
+        for (size_t i = 0; i < p.cells.size(); i++)
+            ASSERT_EQ(bool(p.cells[i]), darkpixel(&rgba[4 * i])) << "pixel " << i;
+    }
 }
+
+// 16-bit pictures keep their precision, and an interlaced one draws exactly as its plain twin.
+TEST(png, SixteenBitInterlacedAndNot)
+{
+    std::mt19937 random(16);
+    for (int colour : {0, 4, 2, 6}) {
+        SCOPED_TRACE("colour type " + std::to_string(colour));
+        pngimage image = kind(37, 29, 16, colour);
+        const int n = channels(colour);
+        // Samples near mid-grey, where rounding to 8 bits would flip many cells, and others.
+        for (int i = 0; i < image.width * image.height * n; i++)
+            image.samples.push_back(uint16_t(i % 3 ? 32768 + int(random() % 600) - 300 : random()));
+        // What the samples say, thresholded as lifeseed does.
+        std::vector<uint8_t> want;
+        for (int i = 0; i < image.width * image.height; i++) {
+            const uint16_t *s = &image.samples[size_t(i) * n];
+            const uint16_t px[4] = {s[0], n >= 3 ? s[1] : s[0], n >= 3 ? s[2] : s[0],
+                                    uint16_t(n == 2   ? s[1]
+                                             : n == 4 ? s[3]
+                                                      : 65535)};
+            want.push_back(darkpixel(px));
+        }
+        for (bool interlaced : {false, true}) {
+            image.interlaced = interlaced;
+            const std::string png = encodepng(image);
+            const pattern p = parsepattern(png, "p.png");
+            EXPECT_EQ(p.cells, want) << (interlaced ? "interlaced" : "plain");
+            int width, height;
+            std::vector<uint16_t> rgba;
+            ASSERT_TRUE(decodepng(png, &width, &height, &rgba));
+            std::vector<uint8_t> libpng;
+            for (size_t i = 0; i < rgba.size(); i += 4)
+                libpng.push_back(darkpixel(&rgba[i]));
+            EXPECT_EQ(libpng, want) << (interlaced ? "interlaced" : "plain") << ", libpng";
+        }
+    }
+}
+
+TEST(png, Errors)
+{
+    EXPECT_EQ(
+        failure([] {
+            return parsepattern(encodepng(rgba8(std::vector<uint16_t>(321 * 4), 321, 1)),
+                                "wide.png");
+        }),
+        "wide.png: a 321 x 1 pattern does not fit: 1 column too wide for the 320 x 240 board");
+    const std::string ihdr = pngsignature() + pngheader(4, 4, 8, 0, false);
+    const std::pair<std::string, std::string> broken[] = {
+        {pngsignature() + "not really",
+         "p.png: its real chunk claims 1852797984 bytes, more than the file holds"},
+        {ihdr.substr(0, 20), "p.png: its IHDR chunk claims 13 bytes, more than the file holds"},
+        {ihdr + std::string(3, '\0'), "p.png: the file ends inside a chunk's header"},
+        {ihdr + pngchunk("IEND", ""), "p.png: unreadable PNG: "},
+        {ihdr + pngchunk("IDAT", "nonsense") + pngchunk("IEND", ""), "p.png: unreadable PNG: "},
+        {ihdr + pngchunk("CrIt", "") + pngchunk("IEND", ""), "p.png: unreadable PNG: "},
+        {pngsignature() + pngheader(0, 4, 8, 0, false), "p.png: unreadable PNG: "},
+        {pngsignature() + pngheader(4, 4, 3, 0, false), "p.png: unreadable PNG: "},
+    };
+    for (const auto &c : broken) {
+        const std::string message = failure([&] { return parsepattern(c.first, "p.png"); });
+        if (c.second.back() != ' ') {
+            EXPECT_EQ(message, c.second);
+        } else { // the decoder's reason follows
+            EXPECT_EQ(message.substr(0, c.second.size()), c.second);
+            EXPECT_GT(message.size(), c.second.size()) << message;
+        }
+    }
+}
+
+std::string be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A zlib stream of data followed by MiBs of zeros, built from one compressed MiB repeated so that
+// a bomb costs the test little to make. It is a whole, sound stream, checksum and all.
+std::string zeros(const std::string &data, int mebibytes)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string out;
+    const auto pump = [&](const std::string &in) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+        z.avail_in = uInt(in.size());
+        char buffer[1 << 16];
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, Z_SYNC_FLUSH);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    const std::string mebibyte(1 << 20, '\0');
+    pump(data);
+    pump(mebibyte); // the window is all zeros from here on, so each further MiB compresses alike
+    const size_t from = out.size();
+    pump(mebibyte);
+    const std::string block = out.substr(from);
+    deflateEnd(&z);
+    const uLong zero =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(mebibyte.data()),
+                uInt(mebibyte.size()));
+    uLong adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.data()),
+                          uInt(data.size()));
+    for (int i = 0; i < mebibytes; i++) {
+        if (i >= 2)
+            out += block;
+        adler = adler32_combine(adler, zero, z_off_t(mebibyte.size()));
+    }
+    return out + std::string("\x03\x00", 2) + be32(uint32_t(adler)); // an empty last block
+}
+
+TEST(png, TheBombBuilderMakesSoundStreams)
+{
+    const std::string stream = zeros("some rows", 5);
+    std::string out(5 * (1 << 20) + 9 + 1, 'x');
+    uLongf size = uLongf(out.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                         reinterpret_cast<const Bytef *>(stream.data()), uLong(stream.size())),
+              Z_OK);
+    EXPECT_EQ(out.substr(0, size), "some rows" + std::string(5 << 20, '\0'));
+}
+
+// n copies of s.
+std::string repeat(const std::string &s, size_t n)
+{
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; i++)
+        out += s;
+    return out;
+}
+
+// A 320 x 240 grey picture, its left half black, whose image data goes on with MiBs of zeros.
+std::string halfdark(int mebibytes, const std::string &before = "")
+{
+    std::string rows;
+    for (int y = 0; y < 240; y++)
+        rows += std::string(1, '\0') + std::string(160, '\0') + std::string(160, '\xff');
+    return pngsignature() + pngheader(320, 240, 8, 0, false) + before +
+           pngchunk("IDAT", zeros(rows, mebibytes)) + pngchunk("IEND", "");
+}
+
+// The outcome of reading bytes: the pattern's size and live cells, or the message.
+std::string outcome(const std::string &bytes, const std::string &name)
+{
+    try {
+        const pattern p = parsepattern(bytes, name);
+        const long live = std::count(p.cells.begin(), p.cells.end(), 1);
+        return std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
+               std::to_string(live) + " live";
+    } catch (const patternerror &e) {
+        return e.what();
+    }
+}
+
+struct hostile {
+    const char *name;
+    std::string (*make)();
+    const char *outcome;
+};
+
+// Inputs built to cost as much as they can within the 16 MiB cap: each ends as it should, in its
+// time and memory (their figures are for measuring, not for asserting).
+const hostile hostiles[] = {
+    {"a 41-byte PNG whose tEXt chunk claims 2 GiB",
+     [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "tEXt"; },
+     "h: its tEXt chunk claims 2147483647 bytes, more than the file holds"},
+    {"zTXt claiming 2 GiB",
+     [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "zTXt"; },
+     "h: its zTXt chunk claims 2147483647 bytes, more than the file holds"},
+    {"iTXt claiming 2 GiB",
+     [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "iTXt"; },
+     "h: its iTXt chunk claims 2147483647 bytes, more than the file holds"},
+    {"pCAL claiming 2 GiB",
+     [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "pCAL"; },
+     "h: its pCAL chunk claims 2147483647 bytes, more than the file holds"},
+    {"sCAL claiming 2 GiB",
+     [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "sCAL"; },
+     "h: its sCAL chunk claims 2147483647 bytes, more than the file holds"},
+    {"sPLT claiming 2 GiB",
+     [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "sPLT"; },
+     "h: its sPLT chunk claims 2147483647 bytes, more than the file holds"},
+    {"image data going on for 15 GiB of zeros past the last row", [] { return halfdark(15 << 10); },
+     "320 x 240, 38400 live"},
+    {"a zTXt comment of a GiB of zeros",
+     [] { return halfdark(1, pngchunk("zTXt", std::string("Comment\0\0", 9) + zeros("", 1024))); },
+     "320 x 240, 38400 live"},
+    {"an iCCP profile of a GiB of zeros",
+     [] { return halfdark(1, pngchunk("iCCP", std::string("icc\0\0", 5) + zeros("", 1024))); },
+     "320 x 240, 38400 live"},
+    {"a million empty chunks before the image",
+     [] {
+         std::string chunks;
+         for (int i = 0; i < 1000000; i++)
+             chunks += pngchunk(i % 2 ? "tEXt" : "abCd", "");
+         return halfdark(1, chunks);
+     },
+     "320 x 240, 38400 live"},
+    {"plaintext of 8 million one-cell rows", [] { return repeat(".\n", maxinput / 2 - 1); },
+     "h: a 1 x 8388607 pattern does not fit: 8388367 rows too tall for the 320 x 240 board"},
+    {"plaintext of 8 million one-cell rows ended by CR",
+     [] { return repeat(".\r", maxinput / 2 - 1); },
+     "h: a 1 x 8388607 pattern does not fit: 8388367 rows too tall for the 320 x 240 board"},
+    {"a cell and 16 million empty lines", [] { return "O" + std::string(maxinput - 2, '\n'); },
+     "1 x 1, 1 live"},
+    {"a row of 16 million cells", [] { return std::string(maxinput - 1, 'O') + "\n"; },
+     "h: a 16777215 x 1 pattern does not fit: 16776895 columns too wide for the 320 x 240 board"},
+    {"an RLE rule of 16 MiB",
+     [] { return "x = 1, y = 1, rule = " + std::string(maxinput - 40, 'B') + "\no!\n"; },
+     "h:1:22: rule \"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB...\": this display runs only "
+     "Conway's "
+     "rule, B3/S23"},
+    {"an RLE of 16 MiB of run counts",
+     [] { return "x = 1, y = 1\n" + std::string(maxinput - 20, '1'); },
+     "h:2:7: run count larger than 1048576"},
+    {"an RLE of 16 MiB of row ends",
+     [] { return "x = 1, y = 1\n" + std::string(maxinput - 20, '$') + "o!"; },
+     "h:2:16777197: cells below the header's height, y = 1"},
+};
+
+void PrintTo(const hostile &h, std::ostream *os)
+{
+    *os << h.name;
+}
+
+class hostileinput : public ::testing::TestWithParam<hostile>
+{
+};
+
+TEST_P(hostileinput, EndsAsItShould)
+{
+    const std::string bytes = GetParam().make();
+    ASSERT_LE(bytes.size(), maxinput);
+    EXPECT_EQ(outcome(bytes, "h"), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, hostileinput, ::testing::ValuesIn(hostiles),
+                         [](const auto &info) { return identifier(info.param.name); });
 
 } // namespace

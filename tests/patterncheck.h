@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the reader tests compare: a pattern as rows of 'O' and '.', and the message a read fails
-// with.
+// What the reader tests share: a pattern as rows of 'O' and '.', the message a read fails with,
+// and the pattern files they write (every line end, gzip data, macrocell trees).
 #pragma once
 
 #include <string>
@@ -11,17 +11,7 @@
 using picture = std::vector<std::string>;
 
 // A pattern as rows of 'O' live and '.' dead, to compare at a glance.
-inline picture rows(const pattern &p)
-{
-    picture out;
-    for (int y = 0; y < p.height; y++) {
-        std::string row;
-        for (int x = 0; x < p.width; x++)
-            row += p.cells[size_t(y) * p.width + x] ? 'O' : '.';
-        out.push_back(row);
-    }
-    return out;
-}
+picture rows(const pattern &p);
 
 // The message a reader fails with, or "read" when it does not fail.
 template <class reader> std::string failure(reader read)
@@ -33,3 +23,17 @@ template <class reader> std::string failure(reader read)
         return e.what();
     }
 }
+
+// Every text fixture is written with '\n' and read with each way of ending lines.
+extern const char *const lineends[4]; // "LF", "CRLF", "CR", "mixed"
+
+// The text with each '\n' made the line end named by ends; "mixed" takes CRLF, LF and CR in turn
+// (but never LF for an empty line).
+std::string withends(const std::string &text, const std::string &ends);
+
+// gzip data of text, in members of at most split bytes of it each.
+std::string gzipped(const std::string &text, size_t split = std::string::npos);
+
+// A macrocell file of a picture, its top-left cell at the tree's: leaves and nodes written once
+// each and shared, as Golly writes them.
+std::string macrocell(const picture &p);

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Writes the pattern fuzzers' first inputs: the collection, small PNGs of every kind, text in the
+// dialects the readers take, in every format, gzipped too, and apgcodes.
+//
+// usage: patternseeds FOLDER
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "patterncheck.h"
+#include "pngcraft.h"
+
+namespace
+{
+
+pngimage kind(int width, int height, int depth, int colour, bool interlaced)
+{
+    pngimage image;
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.colour = colour;
+    image.interlaced = interlaced;
+    const int top = colour == 3 ? 4 : 1 << depth;
+    for (int i = 0; i < width * height * channels(colour); i++)
+        image.samples.push_back(uint16_t((i * 7919) % top));
+    if (colour == 3) {
+        image.palette = {0, 0, 0, 255, 255, 255, 90, 90, 90, 200, 10, 10};
+        image.trns = {255, 0};
+    }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: patternseeds FOLDER\n");
+        return 2;
+    }
+    std::vector<std::pair<std::string, std::string>> seeds = {
+        {"grey.png", encodepng(kind(5, 3, 8, 0, false))},
+        {"rgba.png", encodepng(kind(4, 4, 8, 6, false))},
+        {"palette.png", encodepng(kind(7, 2, 2, 3, false))},
+        {"bits.png", encodepng(kind(9, 3, 1, 0, false))},
+        {"grey-alpha-16.png", encodepng(kind(5, 5, 16, 4, true))},
+        {"rgb-16.png", encodepng(kind(3, 6, 16, 2, true))},
+        {"cr.rle", "#N cr\rx = 3, y = 2, rule = B3/S23\r3o$obo!\r"},
+        {"letters.rle", "  #C letters\r\n  x = 4, y = 2\r\n xyAo$b.Bo!\n"},
+        {"grid.rle", "\xef\xbb\xbfx = 2, y = 2, rule = B3/S23:P320,240\n2o$2o!\n"},
+        {"torus.rle", "x = 2, y = 1, rule = b3/s23:T72,48\n2o!\n"},
+        {"empty.rle", "x = 0, y = 0, rule =\n!\n"},
+        {"mixed.cells", "\xef\xbb\xbf!Name: mixed\r\n .O\r..O\nOOO\r\n!end\n"},
+        {"blocks.lif", "#Life 1.05\r\n#D two blocks\r\n#R 23/3\r\n#P -3 -2\r\n**\r\n**\r\n"
+                       "#P 2 0\r\n.*\r\n..*\r\n***\r\n"},
+        {"cells.lif", "\xef\xbb\xbf#Life 1.06\n#R B3/S23:P320,240\n0 -1\n1 0\r-1 1\n 0 1\n1 1\n"},
+        {"glider.mc", "[M2] (golly 3.3)\n#R B3/S23\n$$$$$$$.*$\n..*$***$\n4 0 1 0 2\n"},
+        {"tree.mc", macrocell({"OO......O", "O.O", "", "", "", "", "", "", "", "........O"})},
+        {"deep.mc", "[M2]\n*\n4 1 0 0 0\n5 2 0 0 0\n6 0 0 0 3\n7 4 0 0 4\n"},
+        {"torus.mc", "[M2]\n#R B3/S23:T72,48\n*\n4 1 0 0 0\n"},
+        {"block.apg", "xs4_33"},
+        {"pentadecathlon.apg", "xp15_4r4z4r4"},
+        {"spaceship.apg", "xq4_6frcy01w1zx3"},
+    };
+    // Every text gzipped, every other one in members of 20 bytes of it.
+    const size_t texts = seeds.size();
+    for (size_t i = 0; i < texts; i++)
+        if (seeds[i].first.find(".png") == std::string::npos &&
+            seeds[i].first.find(".apg") == std::string::npos)
+            seeds.push_back(
+                {seeds[i].first + ".gz", gzipped(seeds[i].second, i % 2 ? 20 : std::string::npos)});
+    for (const auto &entry : std::filesystem::directory_iterator(SEEDS_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".rle" || ext == ".cells") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            seeds.push_back({entry.path().filename().string(),
+                             std::string(std::istreambuf_iterator<char>(in), {})});
+        }
+    }
+    for (const auto &seed : seeds) {
+        const std::string path = std::string(argv[1]) + "/" + seed.first;
+        FILE *f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(seed.second.data(), 1, seed.second.size(), f) != seed.second.size() ||
+            std::fclose(f) != 0) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
