@@ -19,7 +19,12 @@ struct inner {
     uint32_t child[4]; // north-west, north-east, south-west, south-east; 0 for no live cell
 };
 
-const char *const quadrant[] = {"north-west", "north-east", "south-west", "south-east"};
+// What a node's line must hold before and as each child, for messages.
+const char *const beforechild[] = {
+    "expected a blank before the north-west child", "expected a blank before the north-east child",
+    "expected a blank before the south-west child", "expected a blank before the south-east child"};
+const char *const childwhat[] = {"the node's north-west child", "the node's north-east child",
+                                 "the node's south-west child", "the node's south-east child"};
 
 // The cells of the leaf at the start of s, bit 8 * row + column, and where it stops: at the
 // first character that is not '.', '*' or '$', or, with why set, where it holds too much.
@@ -117,10 +122,9 @@ pattern parsemacrocell(const std::string &text, const std::string &name)
         }
         bool empty = true;
         for (int q = 0; q < 4; q++) {
-            s.gap("expected a blank before the " + std::string(quadrant[q]) + " child");
+            s.gap(beforechild[q]);
             const size_t here = s.at;
-            const long child =
-                s.integer(INT_MAX, false, "the node's " + std::string(quadrant[q]) + " child");
+            const long child = s.integer(INT_MAX, false, childwhat[q]);
             const auto refuse = [&](const std::string &why) {
                 s.at = here;
                 s.fail(why);

@@ -95,22 +95,23 @@ void linescan::blanks()
         at++;
 }
 
-void linescan::gap(const std::string &why)
+// The messages are views, made strings only when they are given, for these run on every line.
+void linescan::gap(std::string_view why)
 {
     const size_t start = at;
     blanks();
     if (at == start && !done())
-        fail(why);
+        fail(std::string(why));
 }
 
-void linescan::end(const std::string &why)
+void linescan::end(std::string_view why)
 {
     blanks();
     if (!done())
-        fail(why);
+        fail(std::string(why));
 }
 
-long linescan::integer(long limit, bool sign, const std::string &what)
+long linescan::integer(long limit, bool sign, std::string_view what)
 {
     const size_t start = at;
     const bool negative = sign && next('-');
@@ -120,7 +121,7 @@ long linescan::integer(long limit, bool sign, const std::string &what)
     const bool found = number(text, &at, limit, &value);
     if (!found || value > limit) {
         at = start;
-        fail(!found ? "expected " + what
+        fail(!found ? "expected " + std::string(what)
              : sign ? "number outside -" + std::to_string(limit) + " to " + std::to_string(limit)
                     : "number larger than " + std::to_string(limit));
     }

@@ -68,12 +68,12 @@ struct linescan {
     void blanks();
     // Past the blanks that part two fields; fails with why when there are none but the line
     // goes on.
-    void gap(const std::string &why);
+    void gap(std::string_view why);
     // Past the blanks at the end; fails with why when anything else follows.
-    void end(const std::string &why);
+    void end(std::string_view why);
     // A decimal number of at most limit, after a '-' or '+' when sign is set; fails at its start
     // when there is none (saying it expected what) or when it is larger.
-    long integer(long limit, bool sign, const std::string &what);
+    long integer(long limit, bool sign, std::string_view what);
     // The rest of the line as a rule, which must be Conway's on this board (ruleproblem).
     void rule();
 };
