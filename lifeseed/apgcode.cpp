@@ -38,9 +38,9 @@ bool apgcodelike(const std::string &name)
 
 pattern parseapgcode(const std::string &code)
 {
+    const std::string shown = "apgcode " + excerpt(code); // a long code is cut short
     const auto fail = [&](size_t at, const std::string &why) {
-        throw patternerror("apgcode " + code + ", character " + std::to_string(at + 1) + ": " +
-                           why);
+        throw patternerror(shown + ", character " + std::to_string(at + 1) + ": " + why);
     };
     const size_t start = prefix(code);
     if (start == 0)
@@ -73,5 +73,5 @@ pattern parseapgcode(const std::string &code)
                          "; expected a column '0'-'9' or 'a'-'v', 'w', 'x', 'y' or 'z'");
         }
     }
-    return cells.crop("apgcode " + code);
+    return cells.crop(shown);
 }

@@ -492,9 +492,13 @@ TEST(apgcode, MalformedCodesSayWhere)
         {wide + "1", "apgcode " + wide +
                          "1: a 353 x 1 pattern does not fit: 33 columns too wide "
                          "for the 320 x 240 board"},
-        {tall + "1", "apgcode " + tall +
-                         "1: a 1 x 241 pattern does not fit: 1 row too tall for "
+        {tall + "1", "apgcode " + tall.substr(0, 40) +
+                         "...: a 1 x 241 pattern does not fit: 1 row too tall for "
                          "the 320 x 240 board"},
+        {"xs4_" + std::string(100000, '3') + "!",
+         "apgcode xs4_" + std::string(36, '3') +
+             "..., character 100005: unexpected '!'; expected a column '0'-'9' or 'a'-'v', 'w', "
+             "'x', 'y' or 'z'"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failure([&] { return parseapgcode(c.first); }), c.second) << c.first;
