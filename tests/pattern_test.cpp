@@ -64,6 +64,12 @@ const parsecase rlecases[] = {
     {"rule in lower case", "x = 1, y = 1, rule = b3/s23\no!", {"O"}},
 };
 
+// The case's name, not a dump of its bytes, in the test's description.
+void PrintTo(const parsecase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class rle : public ::testing::TestWithParam<parsecase>
 {
 };
@@ -234,8 +240,9 @@ TEST_F(files, TheContentTellsTheFormat)
          ": not an RLE or plaintext Life pattern, nor a PNG picture"},
         {dir.path + "/missing.rle", ": No such file or directory"},
     };
+    // C++17 lambdas cannot capture a structured binding, only a variable initialised from it.
     for (const auto &[path, message] : unreadable)
-        EXPECT_EQ(failure([&] { return readpattern(path); }), path + message);
+        EXPECT_EQ(failure([&path = path] { return readpattern(path); }), path + message);
 }
 
 } // namespace
