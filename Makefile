@@ -30,10 +30,8 @@ check: everything
 # All of it under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own, and
 # every test that can run so: not those under valgrind, which cannot run what ASan instruments, nor
 # the fuzzing (its target is its own sanitised build, its replay runs under valgrind), nor the
-# package's (they build the package, not this). The libraries' own leaks are not ours to report.
+# package's (they build the package, not this).
 SANITIZE_BUILD ?= $(BUILD)/sanitize
-sanitize: export ASAN_OPTIONS = detect_leaks=1:abort_on_error=0
-sanitize: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
 sanitize:
 	@sh scripts/deps run package test
