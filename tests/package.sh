@@ -96,7 +96,7 @@ DESTDIR="$staged" srcmake install "$work/build/deb" >"$work/install.log" 2>&1 ||
 (cd "$root" && find . -type f | sort) >"$work/packaged.txt"
 (cd "$staged" && find . -type f | sort) >"$work/installed.txt"
 diff "$work/packaged.txt" "$work/installed.txt" || fail "make install and the package differ"
-srcmake uninstall "$work/build/deb" >"$work/uninstall.log" 2>&1 ||
+DESTDIR="$staged" srcmake uninstall "$work/build/deb" >"$work/uninstall.log" 2>&1 ||
     { cat "$work/uninstall.log"; fail "make uninstall failed"; }
 left=$(cd "$staged" && find . ! -type d)
 [ -z "$left" ] || fail "make uninstall leaves $left"
