@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the .deb with `make deb` in two clean clones of the last commit, at paths of different
-# lengths, and checks that the two packages are the same to the byte.
+# lengths and at different times, and checks that the two packages are the same to the byte.
 # usage: reproducible.sh SOURCE WORKDIR; status 77 (skipped) when SOURCE is no git checkout.
 set -eu
 source=$1 work=$2
@@ -28,13 +28,12 @@ for clone in "$one" "$other"; do
     git -C "$clone" checkout -q --detach "$commit"
 done
 
-# Both at once; a make of their own each, not a part of the make that may be running these tests.
-env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$one" deb >"$one.log" 2>&1 &
-first=$!
-env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$other" deb >"$other.log" 2>&1 &
-second=$!
-wait $first || { cat "$one.log"; fail "make deb failed in $one"; }
-wait $second || { cat "$other.log"; fail "make deb failed in $other"; }
+# One after the other, so that the clock has moved on between them: a time stamp that leaks in
+# shows. Each is a make of its own, not a part of the make that may be running these tests.
+for clone in "$one" "$other"; do
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$clone" deb >"$clone.log" 2>&1 ||
+        { cat "$clone.log"; fail "make deb failed in $clone"; }
+done
 
 a=$(ls "$one"/build/life_*.deb) b=$(ls "$other"/build/life_*.deb)
 if ! cmp "$a" "$b"; then
