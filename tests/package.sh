@@ -28,10 +28,14 @@ version=$(dpkg-deb -f "$deb" Version)
 
 lintian -I --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
-# Errors and warnings, and any hardening Debian builds with but this package lacks.
-if grep -E '^[EW]: |hardening-' "$work/lintian.log"; then
-    fail "lintian finds the faults above"
+# Errors and warnings, and any hardening Debian builds with but this package lacks. lintian finds
+# fortified calls by the glibc __*_chk functions they become; clang makes none of the printf
+# family, which is all that lifeseed would have, so under clang that one finding is no fault.
+faults=$(grep -E '^[EW]: |hardening-' "$work/lintian.log" || true)
+if grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$work"/build/deb/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    faults=$(echo "$faults" | grep -v 'hardening-no-fortify-functions' || true)
 fi
+[ -z "$faults" ] || fail "lintian finds these faults: $faults"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in liballegro4.4 libpng16-16; do
