@@ -3,14 +3,22 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build everything run check sanitize fuzz bench screenshot install uninstall deb clean
+.PHONY: all rundeps packagedeps alldeps build everything run check sanitize fuzz bench screenshot \
+	install uninstall deb clean
 
 all: build
 
+# What each target needs installed, from the lists of scripts/deps.
+rundeps:
+	@sh scripts/deps run
+packagedeps:
+	@sh scripts/deps run package
+alldeps:
+	@sh scripts/deps run package test
+
 # The program, lifeseed and the default seed, from the packages that running needs. A new build
 # folder leaves the tests and the benchmark out; one that `make check` has set up keeps them.
-build:
-	@sh scripts/deps run
+build: rundeps
 	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLIFE_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -19,8 +27,7 @@ run: build
 	cd $(BUILD) && ./life
 
 # All of it, the tests and the benchmark too, from every package they need.
-everything:
-	@sh scripts/deps run package test
+everything: alldeps
 	cmake -S . -B $(BUILD) -DLIFE_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -33,8 +40,7 @@ check: everything
 # package's (they build the package, not this).
 SANITIZE_BUILD ?= $(BUILD)/sanitize
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
-sanitize:
-	@sh scripts/deps run package test
+sanitize: alldeps
 	cmake -S . -B $(SANITIZE_BUILD) -DLIFE_TESTS=ON -DLIFE_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E 'UnderValgrind|^fuzz\.|^package\.'
@@ -67,8 +73,7 @@ uninstall:
 DEB_BUILD ?= $(BUILD)/deb
 deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
-deb:
-	@sh scripts/deps run package
+deb: packagedeps
 	@test -n "$$SOURCE_DATE_EPOCH" || { echo "make deb: no commit to date the package by; set SOURCE_DATE_EPOCH" >&2; exit 1; }
 	cmake -S . -B $(DEB_BUILD) -DLIFE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
 		-DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games \
