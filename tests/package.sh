@@ -17,7 +17,7 @@ fail() {
 # make TARGET in the source tree with build folder BUILD: a make of its own, not a part of the
 # make that may be running these tests.
 srcmake() {
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" BUILD="$2" "$1"
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" BUILD="$2" DEB_BUILD="$2/deb" "$1"
 }
 
 rm -rf "$work"

@@ -30,8 +30,10 @@ done
 
 # One after the other, so that the clock has moved on between them: a time stamp that leaks in
 # shows. Each is a make of its own, not a part of the make that may be running these tests.
+# The build folders are named, for a make that runs these tests may have set them otherwise.
 for clone in "$one" "$other"; do
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$clone" deb >"$clone.log" 2>&1 ||
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$clone" BUILD=build DEB_BUILD=build/deb deb \
+        >"$clone.log" 2>&1 ||
         { cat "$clone.log"; fail "make deb failed in $clone"; }
 done
 
