@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: all rundeps packagedeps alldeps build everything run check sanitize fuzz bench screenshot \
-	install uninstall deb clean
+    install uninstall deb clean
 
 all: build
 
