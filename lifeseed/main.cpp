@@ -31,6 +31,14 @@ static int fail(const std::string &why)
     return 1;
 }
 
+// Help and version go to stdout; a write of them that fails is an error like any other.
+static int print(const std::string &text)
+{
+    if (fputs(text.c_str(), stdout) == EOF || fflush(stdout) != 0)
+        return fail(std::string("cannot write to standard output: ") + strerror(errno));
+    return 0;
+}
+
 // An optional '-' and one to six digits, moving s past them.
 static bool coordinate(const char *&s, long *v)
 {
@@ -176,11 +184,9 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (options && a == "--help") {
-            fputs(usage, stdout);
-            return 0;
+            return print(usage);
         } else if (options && a == "--version") {
-            printf("lifeseed %s\n", LIFE_VERSION);
-            return 0;
+            return print("lifeseed " LIFE_VERSION "\n");
         } else if (options && a == "-o") {
             if (++i == argc) {
                 fprintf(stderr, "lifeseed: -o needs a file name\n%s", usage);

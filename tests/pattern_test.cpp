@@ -114,6 +114,12 @@ const parsecase rlecases[] = {
     {"an empty row of dead cells", "x = 3, y = 1\n!", {"..."}},
 };
 
+// The case's name, not a dump of its bytes, in the test's description.
+void PrintTo(const parsecase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class rle : public ::testing::TestWithParam<std::tuple<parsecase, const char *>>
 {
 };
@@ -650,6 +656,11 @@ const hostile hostiles[] = {
      [] { return "x = 1, y = 1\n" + std::string(maxinput - 20, '$') + "o!"; },
      "h:2:16777197: cells below the header's height, y = 1"},
 };
+
+void PrintTo(const hostile &h, std::ostream *os)
+{
+    *os << h.name;
+}
 
 class hostileinput : public ::testing::TestWithParam<hostile>
 {
