@@ -3,46 +3,90 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run check fuzz bench screenshot install deb clean
+.PHONY: all rundeps packagedeps alldeps build everything run check sanitize fuzz bench screenshot \
+    install uninstall deb clean
 
 all: build
 
-deps:
-	@sh scripts/deps
+# What each target needs installed, from the lists of scripts/deps.
+rundeps:
+	@sh scripts/deps run
+packagedeps:
+	@sh scripts/deps run package
+alldeps:
+	@sh scripts/deps run package test
 
-build: deps
-	cmake -S . -B $(BUILD)
+# The program, lifeseed and the default seed, from the packages that running needs. A new build
+# folder leaves the tests and the benchmark out; one that `make check` has set up keeps them.
+build: rundeps
+	cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLIFE_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program reads life.bmp from the folder it starts in; the build tree holds the default seed.
 run: build
 	cd $(BUILD) && ./life
 
-check: build
+# All of it, the tests and the benchmark too, from every package they need.
+everything: alldeps
+	cmake -S . -B $(BUILD) -DLIFE_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+check: everything
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# All of it under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own, and
+# every test that can run so: not those under valgrind, which cannot run what ASan instruments, nor
+# the fuzzing (its target is its own sanitised build, its replay runs under valgrind), nor the
+# package's (they build the package, not this).
+SANITIZE_BUILD ?= $(BUILD)/sanitize
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1
+sanitize: alldeps
+	cmake -S . -B $(SANITIZE_BUILD) -DLIFE_TESTS=ON -DLIFE_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E 'UnderValgrind|^fuzz\.|^package\.'
 
 # A longer fuzzing of the seed check and of lifeseed's readers than make check's, FUZZ_SECONDS
 # each; their corpora grow in the build tree.
 FUZZ_SECONDS ?= 600
-fuzz: build
+fuzz: everything
 	tests/fuzz.sh $(BUILD)/tests/bmp_fuzz $(BUILD)/tests/bmpseeds $(BUILD)/tests/bmpreplay $(BUILD)/tests/fuzz $(FUZZ_SECONDS)
 	for reader in rle plaintext life105 life106 macrocell gzip apgcode png sniffing; do \
 	    tests/fuzz.sh $(BUILD)/tests/pattern_fuzz_$$reader $(BUILD)/tests/patternseeds $(BUILD)/tests/patternreplay \
 	        $(BUILD)/tests/fuzz-$$reader $(FUZZ_SECONDS) -rss_limit_mb=512 -malloc_limit_mb=64 -timeout=2 || exit 1; \
 	done
 
-bench: build
-	$(BUILD)/bench/sweep_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+# The README's figures: 15 interleaved repetitions, pinned to one core.
+BENCH_CPU ?= 0
+bench: everything
+	taskset -c $(BENCH_CPU) $(BUILD)/bench/sweep_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
-screenshot: build
+screenshot: everything
 	$(BUILD)/tests/screenshot $(BUILD)/life.bmp doc/screenshot.png
 
 install: build
 	cmake --install $(BUILD)
 
-# A .deb of it all, in the build tree: apt-get install ./build/life_*.deb
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# Removes what the last `make install` from this build folder put down.
+uninstall:
+	cmake -P $(BUILD)/uninstall.cmake
+
+# The .deb, built as Debian builds its packages: in a build folder of its own, with the flags that
+# dpkg-buildflags gives (all its hardening, and this folder's path mapped out of the binaries), in
+# Debian's layout for a game (the programs in /usr/games, their data in /usr/share/games), and with
+# every time stamp the last commit's, so that one commit makes the same bytes wherever it is built.
+# It lands in the build tree: apt-get install ./build/life_*.deb
+DEB_BUILD ?= $(BUILD)/deb
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+deb: packagedeps
+	@test -n "$$SOURCE_DATE_EPOCH" || { echo "make deb: no commit to date the package by; set SOURCE_DATE_EPOCH" >&2; exit 1; }
+	cmake -S . -B $(DEB_BUILD) -DLIFE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games \
+		-DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB -B $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)

@@ -18,6 +18,11 @@
 
 static std::string path;
 
+static void removeinput()
+{
+    remove(path.c_str());
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
@@ -27,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     path =
         (std::filesystem::temp_directory_path() / ("bmp_fuzz-" + std::to_string(getpid()) + ".bmp"))
             .string();
+    atexit(removeinput); // libFuzzer ends a run with exit()
     return 0;
 }
 

@@ -11,10 +11,16 @@ shift 5
 mkdir -p "$work/corpus" "$work/seeds" "$work/findings"
 "$seeder" "$work/seeds"
 # Inputs found in earlier runs stay in the corpus; a finding lands in findings/ and fails the run.
-if ! "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$@" \
+# The seed-check target writes each input to a file in TMPDIR, here the work folder, and removes
+# it at exit.
+if ! TMPDIR="$work" "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$@" \
     -artifact_prefix="$work/findings/" "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1; then
     tail -n 40 "$work/fuzz.log"
     echo "fuzz.sh: the fuzzer found a fault; the input is in $work/findings" >&2
+    exit 1
+fi
+if ls "$work"/bmp_fuzz-*.bmp 2>/dev/null; then
+    echo "fuzz.sh: the fuzz target left its input file behind" >&2
     exit 1
 fi
 grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$work/fuzz.log" || true

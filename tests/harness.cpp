@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,11 @@ extern char **environ;
 
 namespace
 {
+
+// A program that dies mid-test closes the pacing channel; a write to it must then fail as an error
+// the test reports, not end the test by SIGPIPE before it stops its X server and removes its
+// folders. The programs it starts get the default back (an ignored signal stays so across exec).
+const bool sigpipeignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 // Reads until a byte arrives or the limit passes: the byte, or -1 on end of file or timeout.
 int readbyte(int fd, std::chrono::milliseconds limit)
@@ -39,8 +45,13 @@ xserver::xserver()
     int ready[2];
     if (pipe(ready) != 0)
         return;
+    const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        // Nor does the server outlive a test that is killed outright.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(127);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
@@ -128,6 +139,7 @@ liferun::liferun(const std::string &dir, const options &opts)
 
     pid = fork();
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(errpipe[1], 2);
         if (opts.paced)
             close(channel[0]);

@@ -276,6 +276,17 @@ TEST_F(lifeseed, HelpAndVersion)
     const result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "lifeseed " LIFE_VERSION "\n");
+
+    // Help or version that cannot be written is a failure, not a silent success.
+    for (const std::string option : {"--help", "--version"}) {
+        const std::string err = dir.path + "/stderr.txt";
+        const int status = std::system(
+            ("'" LIFESEED_BINARY "' " + option + " >/dev/full 2>'" + err + "'").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": " << status;
+        EXPECT_EQ(slurp(err),
+                  "lifeseed: cannot write to standard output: No space left on device\n")
+            << option;
+    }
 }
 
 // A pattern reads alike from its file, from standard input as a file or a pipe, and from a FIFO

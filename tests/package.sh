@@ -1,21 +1,41 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the .deb from a build tree and looks inside: the files it installs, the libraries it depends
-# on, and that its own lifeseed, unpacked, draws from its own collection the seed the build draws.
-# usage: package.sh BUILD WORKDIR
+# Builds the .deb with `make deb` and holds it to Debian's standard: lintian finds no error or
+# warning; the copyright file, changelog and compressed man pages are there and say what they
+# should; it holds exactly what `make install` puts down, and `make uninstall` takes all of that
+# away; it depends on Allegro and libspng; and its own lifeseed, unpacked, draws from its own
+# collection the seed that the build draws.
+# usage: package.sh SOURCE BUILD WORKDIR
 set -eu
-build=$1 work=$2
+source=$1 build=$2 work=$3
 
 fail() {
     echo "package.sh: $*" >&2
     exit 1
 }
 
+# make TARGET in the source tree with build folder BUILD: a make of its own, not a part of the
+# make that may be running these tests.
+srcmake() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" BUILD="$2" DEB_BUILD="$2/deb" "$1"
+}
+
 rm -rf "$work"
 mkdir -p "$work"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$work"/life_*.deb)
+srcmake deb "$work/build" >"$work/deb.log" 2>&1 || { cat "$work/deb.log"; fail "make deb failed"; }
+deb=$(ls "$work"/build/life_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+
+lintian -I --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
+cat "$work/lintian.log"
+# Errors and warnings, and any hardening Debian builds with but this package lacks. lintian finds
+# fortified calls by the glibc __*_chk functions they become; clang makes none of the printf
+# family, which is all that lifeseed would have, so under clang that one finding is no fault.
+faults=$(grep -E '^[EW]: |hardening-' "$work/lintian.log" || true)
+if grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$work"/build/deb/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    faults=$(echo "$faults" | grep -v 'hardening-no-fortify-functions' || true)
+fi
+[ -z "$faults" ] || fail "lintian finds these faults: $faults"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in liballegro4.4 libspng0; do
@@ -25,15 +45,75 @@ for lib in liballegro4.4 libspng0; do
     esac
 done
 
-dpkg-deb -x "$deb" "$work/root"
-for f in bin/life bin/lifeseed share/man/man6/life.6 share/man/man6/lifeseed.6 \
-    share/life/default.manifest share/life/glider.rle share/life/pulsar.cells share/life/life.bmp; do
-    [ -f "$work/root/usr/$f" ] || fail "/usr/$f is not in the package"
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for f in games/life games/lifeseed share/man/man6/life.6.gz share/man/man6/lifeseed.6.gz \
+    share/doc/life/copyright share/doc/life/changelog.gz share/games/life/default.manifest \
+    share/games/life/glider.rle share/games/life/pulsar.cells share/games/life/life.bmp; do
+    [ -f "$root/usr/$f" ] || fail "/usr/$f is not in the package"
 done
-cmp -s "$work/root/usr/share/life/life.bmp" "$build/life.bmp" || fail "the packaged default seed differs"
 
-share="$work/root/usr/share/life"
-"$work/root/usr/bin/lifeseed" -o "$work/packaged.bmp" "$share/glider.rle@10,10" "$share/pulsar.cells"
+# The copyright file: machine-readable, MIT (Expat, as Debian names it), the licence's own text.
+copyright="$root/usr/share/doc/life/copyright"
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not in Debian's machine-readable format"
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name $holder"
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no MIT (Expat) licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/licence"
+sed -n '/^ Permission is hereby granted/,$p' "$copyright" | cmp -s - "$work/licence" ||
+    fail "the copyright file's licence text is not LICENSE's"
+
+# The changelog: the source's CHANGELOG, compressed, its latest entry this package's version.
+changelog="$root/usr/share/doc/life/changelog.gz"
+gzip -cd "$changelog" | cmp -s - "$source/CHANGELOG" || fail "changelog.gz is not the CHANGELOG"
+gzip -cd "$changelog" >"$work/changelog"
+logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, the package $version"
+
+# The man pages: compressed, and naming the paths the package installs, with every placeholder
+# filled in.
+for page in life lifeseed; do
+    gzip -t "$root/usr/share/man/man6/$page.6.gz" || fail "$page.6.gz is not gzip data"
+    text=$(gzip -cd "$root/usr/share/man/man6/$page.6.gz")
+    case $text in
+    *@[A-Z_]*@*) fail "$page.6 keeps a placeholder" ;;
+    esac
+    echo "$text" | grep -q "\"life $version\"" || fail "$page.6 does not give version $version"
+    echo "$text" | grep -q '/usr/share/games/life/' || fail "$page.6 names no /usr/share/games/life/"
+done
+gzip -cd "$root/usr/share/man/man6/life.6.gz" | grep -q '^\.I /usr/share/games/life/life.bmp$' ||
+    fail "life.6 does not name the packaged default seed"
+find "$root" -path '*/man/*' -type f ! -name '*.gz' | grep . && fail "uncompressed man pages"
+# lifeseed(6) documents every option that lifeseed --help lists, each on a .B or .BI line (where
+# roff writes each - as \-).
+for option in $("$root/usr/games/lifeseed" --help | sed -n 's/^  *\(-[-a-z]*\).*/\1/p'); do
+    pattern=$(printf "%s\n" "$option" | sed 's/-/\\\\-/g')
+    gzip -cd "$root/usr/share/man/man6/lifeseed.6.gz" | grep -qE "^\.BI? $pattern( |\$)" ||
+        fail "lifeseed(6) does not document $option"
+done
+
+cmp -s "$root/usr/share/games/life/life.bmp" "$build/life.bmp" || fail "the packaged default seed differs"
+share="$root/usr/share/games/life"
+"$root/usr/games/lifeseed" -o "$work/packaged.bmp" "$share/glider.rle@10,10" "$share/pulsar.cells"
 "$build/lifeseed" -o "$work/built.bmp" "$share/glider.rle@10,10" "$share/pulsar.cells"
 cmp -s "$work/packaged.bmp" "$work/built.bmp" || fail "the packaged lifeseed draws another seed"
-echo "package.sh: $(basename "$deb"), Depends: $depends"
+
+# make install of the package's build puts down the package's files, and make uninstall removes
+# them all, with life's own folders; the folders it shares with other programs stay.
+staged="$work/staged"
+DESTDIR="$staged" srcmake install "$work/build/deb" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "make install failed"; }
+(cd "$root" && find . -type f | sort) >"$work/packaged.txt"
+(cd "$staged" && find . -type f | sort) >"$work/installed.txt"
+diff "$work/packaged.txt" "$work/installed.txt" || fail "make install and the package differ"
+DESTDIR="$staged" srcmake uninstall "$work/build/deb" >"$work/uninstall.log" 2>&1 ||
+    { cat "$work/uninstall.log"; fail "make uninstall failed"; }
+left=$(cd "$staged" && find . ! -type d)
+[ -z "$left" ] || fail "make uninstall leaves $left"
+for folder in usr/share/games/life usr/share/doc/life; do
+    [ ! -e "$staged/$folder" ] || fail "make uninstall leaves /$folder"
+done
+[ -d "$staged/usr/share/man/man6" ] || fail "make uninstall removes a shared folder"
+
+echo "package.sh: $(basename "$deb"), lintian clean, Depends: $depends"

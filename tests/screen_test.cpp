@@ -2,12 +2,15 @@
 // End-to-end tests of the built program on a private X server, against the model.
 //
 // The screen is read back pixel for pixel; keys go in through XTEST; exit statuses are checked.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -359,6 +362,28 @@ TEST_F(display, NoDisplayGivesOneAndSaysWhy)
         EXPECT_NE(text.find("X display"), std::string::npos) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+}
+
+// A program that dies while held: the harness's calls to it fail as errors that the test reports,
+// where SIGPIPE would end the test before it stops its X server and removes its folder. The
+// program itself runs with SIGPIPE as it finds it, not ignored as the harness has it.
+TEST_F(display, AProgramDeadMidTestFailsTheCallsNotTheTest)
+{
+    writeseed(soup({"", 320, 240, 8, false, false}));
+    std::unique_ptr<liferun> run;
+    startpaced(run);
+    std::ifstream status("/proc/" + std::to_string(run->pid) + "/status");
+    std::string line;
+    while (std::getline(status, line) && line.rfind("SigIgn:", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u);
+    EXPECT_EQ(std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1) & 1, 0u) << line;
+
+    kill(run->pid, SIGKILL);
+    const int ended = run->wait();
+    EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL) << "status " << ended;
+    EXPECT_THROW(run->go(), std::runtime_error);
+    EXPECT_THROW(run->keywaiting(), std::runtime_error);
 }
 
 // A glider drawn by lifeseed from RLE flies, on the screen, where a model of that glider says.
