@@ -387,6 +387,9 @@ TEST_F(files, GzipErrorsAndTheCap)
         // A bomb: 17 kB that would be 17 MiB.
         {gzipped(std::string(17 << 20, '\n')),
          "decompresses to more than 16 MiB, too large for a pattern"},
+        // And one of 17 members, each 1 MiB: the cap counts them all.
+        {gzipped(std::string(17 << 20, '\n'), 1 << 20),
+         "decompresses to more than 16 MiB, too large for a pattern"},
     };
     for (const auto &[data, why] : cases) {
         const std::string path = write("p.gz", data);
