@@ -341,18 +341,18 @@ TEST(golly, ReadsGeneratedSoupsAsLifeseedDoes)
             files.push_back({format, path});
             files.push_back({format + ".gz", path + ".gz"});
         }
-        const std::string theirs = work.path + "/golly" + std::to_string(i) + ".mc";
-        bgolly(files[0].second, theirs, work.path);
-        bgolly(files[0].second, theirs + ".gz", work.path);
-        files.push_back({"Golly's mc", theirs});
-        files.push_back({"Golly's mc.gz", theirs + ".gz"});
+        const std::string own = work.path + "/golly" + std::to_string(i) + ".mc";
+        bgolly(files[0].second, own, work.path);
+        bgolly(files[0].second, own + ".gz", work.path);
+        files.push_back({"Golly's mc", own});
+        files.push_back({"Golly's mc.gz", own + ".gz"});
         for (const auto &[format, path] : files) {
-            const cells golly = ::golly(path, work.path), ours = lifeseed(path);
+            const cells theirs = golly(path, work.path), ours = lifeseed(path);
             tally[format].first++;
-            tally[format].second += ours == golly;
+            tally[format].second += ours == theirs;
             // Golly's reading is the check; the soup itself says whether the writer is sound.
-            EXPECT_EQ(golly, want) << path << ", " << ends << ":\n" << slurp(path);
-            EXPECT_EQ(ours, golly) << path << ", " << ends << ":\n" << slurp(path);
+            EXPECT_EQ(theirs, want) << path << ", " << ends << ":\n" << slurp(path);
+            EXPECT_EQ(ours, theirs) << path << ", " << ends << ":\n" << slurp(path);
         }
     }
     for (const auto &[format, count] : tally)
