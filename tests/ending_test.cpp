@@ -45,6 +45,11 @@ using namespace std::chrono_literals;
 namespace
 {
 
+std::string killedby(int signal)
+{
+    return std::string("killed by SIG") + sigabbrev_np(signal);
+}
+
 // "exit 0", "killed by SIGINT", or what else a wait status says.
 std::string describe(int status)
 {
@@ -53,13 +58,8 @@ std::string describe(int status)
     if (WIFEXITED(status))
         return "exit " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status))
-        return std::string("killed by SIG") + sigabbrev_np(WTERMSIG(status));
+        return killedby(WTERMSIG(status));
     return "wait status " + std::to_string(status);
-}
-
-std::string killedby(int signal)
-{
-    return std::string("killed by SIG") + sigabbrev_np(signal);
 }
 
 // A 320x240 soup, a third live, in the run's folder.
@@ -127,33 +127,34 @@ Window lifewindow(Display *dpy)
     return lifewindow(dpy, DefaultRootWindow(dpy));
 }
 
-// The close request a window manager sends a client (ICCCM): WM_DELETE_WINDOW in WM_PROTOCOLS.
-void deletewindow(Display *dpy, Window w)
+// Sends window to a client message of type about window w, with two values.
+void sendmessage(Display *dpy, Window to, long mask, Window w, const char *type, long first,
+                 long second)
 {
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
-    e.xclient.message_type = atom(dpy, "WM_PROTOCOLS");
+    e.xclient.message_type = atom(dpy, type);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = long(atom(dpy, "WM_DELETE_WINDOW"));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &e);
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = second;
+    XSendEvent(dpy, to, False, mask, &e);
     XSync(dpy, False);
 }
 
-// What a pager or `wmctrl -c` asks of the window manager (EWMH): close this window.
+// The close request a window manager sends a client (ICCCM): WM_DELETE_WINDOW in WM_PROTOCOLS.
+void deletewindow(Display *dpy, Window w)
+{
+    sendmessage(dpy, w, NoEventMask, w, "WM_PROTOCOLS", long(atom(dpy, "WM_DELETE_WINDOW")),
+                CurrentTime);
+}
+
+// What a pager or `wmctrl -c` asks of the window manager (EWMH): close this window. The 2 says
+// the request comes from a pager or such, as wmctrl's does.
 void asktoclose(Display *dpy, Window w)
 {
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = atom(dpy, "_NET_CLOSE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = 2; // from a pager, as wmctrl says
-    XSendEvent(dpy, DefaultRootWindow(dpy), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(dpy, False);
+    sendmessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, w,
+                "_NET_CLOSE_WINDOW", CurrentTime, 2);
 }
 
 // The windows of the root's property (_NET_CLIENT_LIST, _NET_SUPPORTING_WM_CHECK).
@@ -206,6 +207,17 @@ class desktop
     pid_t openbox = -1;
 };
 
+// In a child about to exec: nothing in, nothing out.
+void quiet()
+{
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+}
+
+// The dummy driver takes no dot clock below about 11 MHz and XF86VidMode lists no doublescan mode,
+// hence a 320x240 mode with a long vertical blank.
 const char xorgconfig[] = R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoEnableDevices" "false"
@@ -259,16 +271,16 @@ std::string desktop::start()
     const gid_t gid = nobody ? nobody->pw_gid : 65534;
     if (root && chown(dir.path.c_str(), uid, gid) != 0)
         return "cannot hand the server's folder to nobody";
+    // The sockets' folder, made as a server started by root makes it, should none be there yet.
+    if (root && mkdir("/tmp/.X11-unix", 01777) == 0)
+        chmod("/tmp/.X11-unix", 01777);
 
     int ready[2];
     if (pipe(ready) != 0)
         return "pipe";
     xorg = fork();
     if (xorg == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
+        quiet();
         close(ready[0]);
         if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
             _exit(126);
@@ -301,10 +313,7 @@ std::string desktop::start()
     // openbox with a home of its own, so that no user's configuration comes into it.
     openbox = fork();
     if (openbox == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
+        quiet();
         setenv("DISPLAY", display.c_str(), 1);
         setenv("HOME", dir.path.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
@@ -388,42 +397,57 @@ std::string signalname(const ::testing::TestParamInfo<int> &info)
     return std::string("SIG") + sigabbrev_np(info.param);
 }
 
-// Paced on Xvfb: the run held after a pass, so that what happens at the next check is seen.
-class pacedend : public ::testing::Test
+std::string whynot(const xserver &)
+{
+    return "Xvfb did not start";
+}
+
+std::string whynot(const desktop &d)
+{
+    return d.problem;
+}
+
+// One server of its kind for a suite, and a seed in each test's folder.
+template <class server> class onserver : public ::testing::Test
 {
   protected:
     static void SetUpTestSuite()
     {
         nocores();
-        server = new xserver;
+        x = new server;
     }
     static void TearDownTestSuite()
     {
-        delete server;
-        server = nullptr;
+        delete x;
+        x = nullptr;
     }
     void SetUp() override
     {
-        ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
+        ASSERT_FALSE(x->display.empty()) << whynot(*x);
         ASSERT_NO_FATAL_FAILURE(writesoup(dir.path));
     }
 
+    static server *x;
+    tempdir dir;
+};
+
+template <class server> server *onserver<server>::x = nullptr;
+
+// Paced on Xvfb: the run held after a pass, so that what happens at the next check is seen.
+class pacedend : public onserver<xserver>
+{
+  protected:
     // Starts a paced run and lets it through its loading and three passes.
     void start(std::unique_ptr<liferun> &run)
     {
-        run = std::make_unique<liferun>(dir.path, liferun::options{server->display, true});
+        run = std::make_unique<liferun>(dir.path, liferun::options{x->display, true});
         ASSERT_EQ(run->waithold(), 'l');
         for (int pass = 0; pass < 3; pass++) {
             run->go();
             ASSERT_EQ(run->waithold(), 'r');
         }
     }
-
-    static xserver *server;
-    tempdir dir;
 };
-
-xserver *pacedend::server = nullptr;
 
 class pacedsignal : public pacedend, public ::testing::WithParamInterface<int>
 {
@@ -452,7 +476,7 @@ TEST_F(pacedend, SignalsIgnoredAtStartStayIgnored)
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &hup);
     sigaction(SIGINT, &ignore, &intr);
-    auto run = std::make_unique<liferun>(dir.path, liferun::options{server->display, true});
+    auto run = std::make_unique<liferun>(dir.path, liferun::options{x->display, true});
     sigaction(SIGHUP, &hup, nullptr);
     sigaction(SIGINT, &intr, nullptr);
 
@@ -477,9 +501,9 @@ TEST_F(pacedend, CloseRequestEndsTheRunAtTheNextCheckWithZero)
 {
     std::unique_ptr<liferun> run;
     ASSERT_NO_FATAL_FAILURE(start(run));
-    const Window w = lifewindow(server->dpy);
+    const Window w = lifewindow(x->dpy);
     ASSERT_NE(w, None) << "no window named life takes WM_DELETE_WINDOW";
-    deletewindow(server->dpy, w);
+    deletewindow(x->dpy, w);
     ASSERT_TRUE(eventually([&] { return run->keywaiting(); })) << "the request never arrived";
     run->go();
     EXPECT_EQ(run->waithold(), 'x') << "another pass ran after the request";
@@ -487,72 +511,61 @@ TEST_F(pacedend, CloseRequestEndsTheRunAtTheNextCheckWithZero)
     EXPECT_EQ(run->errors(), "");
 }
 
+constexpr auto prompt = 10s; // a hang, not a speed: a pass takes a few milliseconds
+
 // On the real server: runs ended at random moments, and the desktop after each.
-class desktopend : public ::testing::Test
+class desktopend : public onserver<desktop>
 {
   protected:
-    static void SetUpTestSuite()
+    // Starts the program runs times; each time, once ready() holds, waits a random while, up to a
+    // little more than the first 30 generations' worth (so that the end comes in the seed's
+    // loading, in the first passes or well into the run, at any point of a pass), ends the run with
+    // end(life), and checks what it left. Then says what came of the runs.
+    template <class readytest, class ending>
+    void endruns(const std::string &what, int runs, readytest ready, ending end,
+                 const std::string &want)
     {
-        nocores();
-        desk = new desktop;
-    }
-    static void TearDownTestSuite()
-    {
-        delete desk;
-        desk = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_FALSE(desk->display.empty()) << desk->problem;
-        ASSERT_NO_FATAL_FAILURE(writesoup(dir.path));
-    }
+        std::map<std::string, int> outcomes;
+        std::chrono::steady_clock::duration slowest{};
+        for (int run = 0; run < runs; run++) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            liferun life(dir.path, {x->display, false});
+            ASSERT_TRUE(eventually([&] { return !life.running() || ready(); }, 20s))
+                << "the run never got ready to be ended";
+            ASSERT_TRUE(life.running()) << describe(life.wait());
+            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+            const auto asked = std::chrono::steady_clock::now();
+            end(life);
+            const int status = life.wait(prompt);
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
 
-    // Waits a random time, up to a little more than the first 30 generations' worth, so that the
-    // end comes in the seed's loading, in the first passes or well into the run, and at any point
-    // of a pass.
-    void waitawhile()
-    {
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    }
+            const std::string got = describe(status), mode = x->mode();
+            const bool free = x->keyboardfree();
+            const std::string said = life.errors();
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(mode, "1920x1080") << "the desktop was left in another mode";
+            EXPECT_TRUE(free) << "the keyboard cannot be grabbed";
+            EXPECT_EQ(said, "");
+            outcomes[got + ", desktop at " + mode + (free ? "" : ", keyboard held") +
+                     (said.empty() ? "" : ", said something")]++;
+            if (mode != "1920x1080")
+                x->restoremode();
+            if (status == -1)
+                break; // a program that hangs once would hang every run
+        }
 
-    // Checks what a run that has ended left, and counts the outcome.
-    void checkdesktop(liferun &life, int status, const std::string &want)
-    {
-        const std::string got = describe(status), mode = desk->mode();
-        const bool free = desk->keyboardfree();
-        const std::string said = life.errors();
-        EXPECT_EQ(got, want);
-        EXPECT_EQ(mode, "1920x1080") << "the desktop was left in another mode";
-        EXPECT_TRUE(free) << "the keyboard cannot be grabbed";
-        EXPECT_EQ(said, "");
-        outcomes[got + ", desktop at " + mode + (free ? "" : ", keyboard held") +
-                 (said.empty() ? "" : ", said something")]++;
-        if (mode != "1920x1080")
-            desk->restoremode();
-    }
-
-    void report(const std::string &what, std::chrono::steady_clock::duration slowest)
-    {
         std::string text;
         for (const auto &[outcome, count] : outcomes)
             text += "\n  " + std::to_string(count) + " x " + outcome;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
-        std::printf("%s:%s\n  slowest end %lld ms after it was asked\n", what.c_str(), text.c_str(),
-                    static_cast<long long>(ms));
+        std::printf("%d runs, %s:%s\n  slowest end %lld ms after it was asked\n", runs,
+                    what.c_str(), text.c_str(), static_cast<long long>(ms));
         RecordProperty("outcomes", text);
     }
 
-    static desktop *desk;
-    tempdir dir;
-    std::map<std::string, int> outcomes;
     std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> moment{0, 200000};
 };
-
-desktop *desktopend::desk = nullptr;
-
-constexpr int signalruns = 50;
-constexpr auto prompt = 10s; // a hang, not a speed: a pass takes a few milliseconds
 
 class desktopsignal : public desktopend, public ::testing::WithParamInterface<int>
 {
@@ -564,57 +577,23 @@ class desktopsignal : public desktopend, public ::testing::WithParamInterface<in
 TEST_P(desktopsignal, RestoresTheDesktopAndIsSeenKilledByIt)
 {
     const int signal = GetParam();
-    std::chrono::steady_clock::duration slowest{};
-    for (int run = 0; run < signalruns; run++) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        liferun life(dir.path, {desk->display, false});
-        ASSERT_TRUE(eventually([&] { return desk->mode() == "320x240" || !life.running(); }, 20s))
-            << "no switch to 320x240";
-        ASSERT_TRUE(life.running()) << describe(life.wait());
-        waitawhile();
-        const auto asked = std::chrono::steady_clock::now();
-        ASSERT_EQ(kill(life.pid, signal), 0);
-        const int status = life.wait(prompt);
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
-        checkdesktop(life, status, killedby(signal));
-        if (status == -1)
-            break; // a program that hangs once would hang every run
-    }
-    report(std::to_string(signalruns) + " runs, SIG" + sigabbrev_np(signal), slowest);
+    endruns(
+        std::string("SIG") + sigabbrev_np(signal), 50, [&] { return x->mode() == "320x240"; },
+        [&](liferun &life) { ASSERT_EQ(kill(life.pid, signal), 0); }, killedby(signal));
 }
 
 INSTANTIATE_TEST_SUITE_P(endings, desktopsignal, ::testing::ValuesIn(endings), signalname);
-
-constexpr int closeruns = 20;
 
 // A close request, full screen (the window is the library's own, over the desktop, where no window
 // manager sees it: the request goes straight to it as a window manager sends it) and in a window
 // (openbox asked to close it, as `wmctrl -c` asks): status 0, nothing said, the desktop as before.
 TEST_F(desktopend, CloseRequestFullScreenEndsWithZero)
 {
-    std::chrono::steady_clock::duration slowest{};
-    for (int run = 0; run < closeruns; run++) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        liferun life(dir.path, {desk->display, false});
-        Window w = None;
-        ASSERT_TRUE(eventually(
-            [&] {
-                return !life.running() ||
-                       (desk->mode() == "320x240" && (w = lifewindow(desk->dpy)) != None);
-            },
-            20s))
-            << "no switch to 320x240, or no window";
-        ASSERT_TRUE(life.running()) << describe(life.wait());
-        waitawhile();
-        const auto asked = std::chrono::steady_clock::now();
-        deletewindow(desk->dpy, w);
-        const int status = life.wait(prompt);
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
-        checkdesktop(life, status, "exit 0");
-        if (status == -1)
-            break;
-    }
-    report(std::to_string(closeruns) + " runs, close request full screen", slowest);
+    Window w = None;
+    endruns(
+        "close request full screen", 20,
+        [&] { return x->mode() == "320x240" && (w = lifewindow(x->dpy)) != None; },
+        [&](liferun &) { deletewindow(x->dpy, w); }, "exit 0");
 }
 
 TEST_F(desktopend, CloseRequestInAWindowEndsWithZero)
@@ -631,30 +610,13 @@ TEST_F(desktopend, CloseRequestInAWindowEndsWithZero)
             unsetenv("ALLEGRO");
         }
     } configured(dir.path);
-    std::chrono::steady_clock::duration slowest{};
-    for (int run = 0; run < closeruns; run++) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        liferun life(dir.path, {desk->display, false});
-        Window w = None;
-        ASSERT_TRUE(eventually(
-            [&] {
-                return !life.running() || ((w = lifewindow(desk->dpy)) != None && desk->managed(w));
-            },
-            20s))
-            << "openbox never managed the window";
-        ASSERT_TRUE(life.running()) << describe(life.wait());
-        EXPECT_EQ(desk->mode(), "1920x1080") << "not in a window";
-        waitawhile();
-        const auto asked = std::chrono::steady_clock::now();
-        asktoclose(desk->dpy, w);
-        const int status = life.wait(prompt);
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
-        checkdesktop(life, status, "exit 0");
-        if (status == -1)
-            break;
-    }
-    report(std::to_string(closeruns) + " runs, close request in a window, through openbox",
-           slowest);
+    Window w = None;
+    endruns(
+        "close request in a window, through openbox", 20,
+        [&] {
+            return (w = lifewindow(x->dpy)) != None && x->managed(w) && x->mode() == "1920x1080";
+        },
+        [&](liferun &) { asktoclose(x->dpy, w); }, "exit 0");
 }
 
 } // namespace
