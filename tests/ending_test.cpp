@@ -322,8 +322,21 @@ std::string desktop::start()
         execl(OPENBOX, OPENBOX, "--sm-disable", static_cast<char *>(nullptr));
         _exit(127);
     }
+    // openbox names itself before its event loop runs, and a window mapped in between may never
+    // be managed (the program would wait for it for ever): it is ready once it manages one of ours.
     if (!eventually([&] { return !windowsof(dpy, "_NET_SUPPORTING_WM_CHECK").empty(); }, 20s))
         return "openbox did not start";
+    const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    const bool managing = eventually(
+        [&] {
+            XMapWindow(dpy, probe);
+            XSync(dpy, False);
+            return managed(probe);
+        },
+        20s);
+    XDestroyWindow(dpy, probe);
+    if (!managing || !eventually([&] { return !managed(probe); }, 20s))
+        return "openbox does not manage windows";
     if (mode() != "1920x1080")
         return "the desktop starts at " + mode();
     return "";
@@ -531,7 +544,8 @@ class desktopend : public onserver<desktop>
             SCOPED_TRACE("run " + std::to_string(run));
             liferun life(dir.path, {x->display, false});
             ASSERT_TRUE(eventually([&] { return !life.running() || ready(); }, 20s))
-                << "the run never got ready to be ended";
+                << "the run never got ready to be ended: the desktop at " << x->mode()
+                << (lifewindow(x->dpy) == None ? ", no window" : ", a window");
             ASSERT_TRUE(life.running()) << describe(life.wait());
             std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
             const auto asked = std::chrono::steady_clock::now();
