@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,13 +208,17 @@ class desktop
     pid_t openbox = -1;
 };
 
-// In a child about to exec: nothing in, nothing out.
-void quiet()
+// In a server's child about to exec, once it has the user it runs as: nothing in, nothing out,
+// SIGPIPE as a program expects it, and an end with the test even when the test is killed outright.
+// False when the test has gone already.
+bool detach(pid_t parent)
 {
     const int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0);
     dup2(devnull, 1);
     dup2(devnull, 2);
+    signal(SIGPIPE, SIG_DFL);
+    return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() == parent;
 }
 
 // The dummy driver takes no dot clock below about 11 MHz and XF86VidMode lists no doublescan mode,
@@ -278,11 +283,13 @@ std::string desktop::start()
     int ready[2];
     if (pipe(ready) != 0)
         return "pipe";
+    const pid_t test = getpid();
     xorg = fork();
     if (xorg == 0) {
-        quiet();
         close(ready[0]);
         if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+            _exit(126);
+        if (!detach(test))
             _exit(126);
         const std::string fd = std::to_string(ready[1]);
         execl(XORG, XORG, "-displayfd", fd.c_str(), "-config", config.c_str(), "-configdir",
@@ -313,7 +320,8 @@ std::string desktop::start()
     // openbox with a home of its own, so that no user's configuration comes into it.
     openbox = fork();
     if (openbox == 0) {
-        quiet();
+        if (!detach(test))
+            _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("HOME", dir.path.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
