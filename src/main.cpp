@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // life: Conway's Game of Life, full screen, seeded from life.bmp, until a key is pressed.
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include "bmpsafe.h"
 #include "rule.h"
@@ -14,10 +16,55 @@ static int fail(const char *what, const char *why)
     return 1;
 }
 
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM end a run. Blocked before the library starts its threads,
+// they reach no handler in any thread (the library's own, for three of them, runs its code in
+// signal context and can leave the desktop at 320x240); the loop takes one between generations
+// instead. One that life was started with ignored, as under nohup, stays out of the set and so
+// ignored.
+static sigset_t blockendings()
+{
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    sigset_t all, endings;
+    sigemptyset(&all);
+    sigemptyset(&endings);
+    for (int s : signals) {
+        struct sigaction was;
+        sigaddset(&all, s);
+        if (sigaction(s, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            sigaddset(&endings, s);
+    }
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    return endings;
+}
+
+// The library calls this on its input thread when the window system asks the window to close. It
+// puts an Escape in the key buffer, as that thread does for a key pressed, so that the loop ends on
+// it as on a key.
+static void closerequested()
+{
+    simulate_keypress(KEY_ESC << 8 | 27);
+}
+
+// Once the library has left the graphics mode, the signal that ended the run ends the process with
+// its default action, so that whoever started life sees it killed by that signal.
+static int endas(int ending)
+{
+    allegro_exit();
+    signal(ending, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, ending);
+    raise(ending);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    return 128 + ending; // a shell's status for it, should the action not end the process
+}
+
 int main()
 {
     constexpr int width = 320;
     constexpr int height = 240;
+
+    const sigset_t endings = blockendings();
 
     // On X, a display that cannot be opened fails here with an empty allegro_error.
     if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
@@ -27,6 +74,7 @@ int main()
         return fail("cannot install the timer", allegro_error);
     if (install_keyboard() != 0)
         return fail("cannot install the keyboard", allegro_error);
+    set_close_button_callback(closerequested);
     if (set_gfx_mode(GFX_AUTODETECT, width, height, 0, 0) != 0)
         return fail("cannot set a 320x240 8-bit graphics mode", allegro_error);
 
@@ -47,8 +95,11 @@ int main()
     }
     blit(current, next, 0, 0, 0, 0, width, height);
 
-    // The screen always shows the generation the sweep is about to read.
-    while (!keypressed()) {
+    // The screen always shows the generation the sweep is about to read. A key, a close request or
+    // an ending signal stops it at the next check.
+    const timespec now = {0, 0};
+    int ending = -1;
+    while (!keypressed() && (ending = sigtimedwait(&endings, nullptr, &now)) < 0) {
         blit(next, screen, 0, 0, 0, 0, width, height);
         for (int y = 0; y < height; y++)
             for (int x = 0; x < width; x++)
@@ -59,6 +110,6 @@ int main()
 
     destroy_bitmap(current);
     destroy_bitmap(next);
-    return 0;
+    return ending > 0 ? endas(ending) : 0;
 }
 END_OF_MAIN()

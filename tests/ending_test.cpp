@@ -1,0 +1,644 @@
+// SPDX-License-Identifier: MIT
+// How the built program ends: on each ending signal and on a close request, and what it leaves.
+//
+// Paced on Xvfb, where the run is held between generations, the loop is seen to stop at its next
+// check. On a real Xorg that switches video modes (the dummy video driver, a 1920x1080 desktop that
+// also has 320x240) with openbox managing its windows, many runs are ended at random moments after
+// the switch, and the desktop is read back through XF86VidMode after each.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// After gtest, whose names X's macros (None, Bool) would otherwise take.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/xf86vmode.h>
+
+#include "bmpwrite.h"
+#include "harness.h"
+#include "tempdir.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+std::string killedby(int signal)
+{
+    return std::string("killed by SIG") + sigabbrev_np(signal);
+}
+
+// "exit 0", "killed by SIGINT", or what else a wait status says.
+std::string describe(int status)
+{
+    if (status == -1)
+        return "still running at the limit";
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return killedby(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+// A 320x240 soup, a third live, in the run's folder.
+void writesoup(const std::string &dir)
+{
+    bmpimage image;
+    image.width = boardwidth;
+    image.height = boardheight;
+    std::mt19937 random(7);
+    for (int i = 0; i < boardwidth * boardheight; i++)
+        image.pixels.push_back(random() % 3 == 0 ? 0 : 15);
+    ASSERT_TRUE(writebmp(dir + "/life.bmp", image));
+}
+
+// Windows come and go while the tree is searched; a request on one that has gone is no fault.
+int ignoreerrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+Atom atom(Display *dpy, const char *name)
+{
+    return XInternAtom(dpy, name, False);
+}
+
+bool takesdelete(Display *dpy, Window w)
+{
+    Atom *protocols = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(dpy, w, &protocols, &count))
+        return false;
+    const bool found =
+        std::find(protocols, protocols + count, atom(dpy, "WM_DELETE_WINDOW")) != protocols + count;
+    XFree(protocols);
+    return found;
+}
+
+// The program's window, the one named "life" that takes WM_DELETE_WINDOW, wherever it is in the
+// tree (under the root when full screen, in the window manager's frame otherwise), or None.
+Window lifewindow(Display *dpy, Window under)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, under, &root, &parent, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; i++) {
+        char *name = nullptr;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            if (std::strcmp(name, "life") == 0 && takesdelete(dpy, children[i]))
+                found = children[i];
+            XFree(name);
+        }
+        if (found == None)
+            found = lifewindow(dpy, children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+Window lifewindow(Display *dpy)
+{
+    XSetErrorHandler(ignoreerrors);
+    return lifewindow(dpy, DefaultRootWindow(dpy));
+}
+
+// Sends window to a client message of type about window w, with two values.
+void sendmessage(Display *dpy, Window to, long mask, Window w, const char *type, long first,
+                 long second)
+{
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atom(dpy, type);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = second;
+    XSendEvent(dpy, to, False, mask, &e);
+    XSync(dpy, False);
+}
+
+// The close request a window manager sends a client (ICCCM): WM_DELETE_WINDOW in WM_PROTOCOLS.
+void deletewindow(Display *dpy, Window w)
+{
+    sendmessage(dpy, w, NoEventMask, w, "WM_PROTOCOLS", long(atom(dpy, "WM_DELETE_WINDOW")),
+                CurrentTime);
+}
+
+// What a pager or `wmctrl -c` asks of the window manager (EWMH): close this window. The 2 says
+// the request comes from a pager or such, as wmctrl's does.
+void asktoclose(Display *dpy, Window w)
+{
+    sendmessage(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask | SubstructureNotifyMask, w,
+                "_NET_CLOSE_WINDOW", CurrentTime, 2);
+}
+
+// The windows of the root's property (_NET_CLIENT_LIST, _NET_SUPPORTING_WM_CHECK).
+std::vector<Window> windowsof(Display *dpy, const char *property)
+{
+    std::vector<Window> windows;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom(dpy, property), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32)
+            windows.assign(reinterpret_cast<Window *>(data),
+                           reinterpret_cast<Window *>(data) + count);
+        XFree(data);
+    }
+    return windows;
+}
+
+// A private Xorg on the dummy video driver: a 1920x1080 desktop that also has a 320x240 mode, with
+// none of the machine's input devices or configuration, and openbox managing its windows. It runs
+// unprivileged (as nobody when the test is root), so that it never takes a virtual terminal.
+class desktop
+{
+  public:
+    desktop();
+    ~desktop();
+    desktop(const desktop &) = delete;
+    desktop &operator=(const desktop &) = delete;
+
+    std::string display; // ":N", empty when the server or the window manager did not start
+    std::string problem; // why not, then
+    Display *dpy = nullptr;
+
+    // The video mode now shown, "1920x1080", through XF86VidMode.
+    std::string mode() const;
+    // Puts the desktop back at 1920x1080 after a run that left it otherwise, so runs stay apart.
+    void restoremode() const;
+    // Whether another client, this one, can grab the keyboard now.
+    bool keyboardfree() const;
+    // Whether the window manager manages the window (lists it in _NET_CLIENT_LIST).
+    bool managed(Window w) const;
+
+  private:
+    std::string start();
+    tempdir dir;
+    pid_t xorg = -1;
+    pid_t openbox = -1;
+};
+
+// In a server's child about to exec, once it has the user it runs as: nothing in, nothing out,
+// SIGPIPE as a program expects it, and an end with the test even when the test is killed outright.
+// False when the test has gone already.
+bool detach(pid_t parent)
+{
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    signal(SIGPIPE, SIG_DFL);
+    return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() == parent;
+}
+
+// The dummy driver takes no dot clock below about 11 MHz and XF86VidMode lists no doublescan mode,
+// hence a 320x240 mode with a long vertical blank.
+const char xorgconfig[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "card"
+    Driver "dummy"
+    VideoRam 32768
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 1.0 - 200.0
+    VertRefresh 1.0 - 200.0
+    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+    Modeline "320x240" 12.60 320 336 384 400 240 245 247 500 -hsync -vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "card"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1920x1080" "320x240"
+        Virtual 1920 1080
+    EndSubSection
+EndSection
+)";
+
+desktop::desktop()
+{
+    problem = start();
+    if (!problem.empty())
+        display.clear();
+}
+
+std::string desktop::start()
+{
+    const std::string config = dir.path + "/xorg.config", configdir = dir.path + "/xorg.conf.d",
+                      log = dir.path + "/xorg.log";
+    std::ofstream(config) << xorgconfig;
+    // A folder of its own in place of the machine's xorg.conf.d; Xorg wants a file in it.
+    mkdir(configdir.c_str(), 0755);
+    std::ofstream(configdir + "/none.conf") << "# Everything is in ../xorg.config.\n";
+
+    const bool root = geteuid() == 0;
+    const passwd *nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    if (root && chown(dir.path.c_str(), uid, gid) != 0)
+        return "cannot hand the server's folder to nobody";
+    // The sockets' folder, made as a server started by root makes it, should none be there yet.
+    if (root && mkdir("/tmp/.X11-unix", 01777) == 0)
+        chmod("/tmp/.X11-unix", 01777);
+
+    int ready[2];
+    if (pipe(ready) != 0)
+        return "pipe";
+    const pid_t test = getpid();
+    xorg = fork();
+    if (xorg == 0) {
+        close(ready[0]);
+        if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+            _exit(126);
+        if (!detach(test))
+            _exit(126);
+        const std::string fd = std::to_string(ready[1]);
+        execl(XORG, XORG, "-displayfd", fd.c_str(), "-config", config.c_str(), "-configdir",
+              configdir.c_str(), "-logfile", log.c_str(), "-nolisten", "tcp", "-noreset",
+              "-novtswitch", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd p = {ready[0], POLLIN, 0};
+    for (char c; poll(&p, 1, 20000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n';)
+        number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        std::ifstream in(log);
+        std::string line, errors;
+        while (std::getline(in, line))
+            if (line.find("(EE)") != std::string::npos)
+                errors += "\n" + line;
+        return "Xorg did not start; its log says:" + errors;
+    }
+    display = ":" + number;
+    dpy = XOpenDisplay(display.c_str());
+    if (!dpy)
+        return "cannot connect to Xorg at " + display;
+    XSetErrorHandler(ignoreerrors);
+
+    // openbox with a home of its own, so that no user's configuration comes into it.
+    openbox = fork();
+    if (openbox == 0) {
+        if (!detach(test))
+            _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("HOME", dir.path.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
+        unsetenv("XDG_DATA_HOME");
+        execl(OPENBOX, OPENBOX, "--sm-disable", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // openbox names itself before its event loop runs, and a window mapped in between may never
+    // be managed (the program would wait for it for ever): it is ready once it manages one of ours.
+    if (!eventually([&] { return !windowsof(dpy, "_NET_SUPPORTING_WM_CHECK").empty(); }, 20s))
+        return "openbox did not start";
+    const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    const bool managing = eventually(
+        [&] {
+            XMapWindow(dpy, probe);
+            XSync(dpy, False);
+            return managed(probe);
+        },
+        20s);
+    XDestroyWindow(dpy, probe);
+    if (!managing || !eventually([&] { return !managed(probe); }, 20s))
+        return "openbox does not manage windows";
+    if (mode() != "1920x1080")
+        return "the desktop starts at " + mode();
+    return "";
+}
+
+desktop::~desktop()
+{
+    if (dpy)
+        XCloseDisplay(dpy);
+    for (pid_t pid : {openbox, xorg})
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+}
+
+std::string desktop::mode() const
+{
+    int dotclock;
+    XF86VidModeModeLine line;
+    if (!XF86VidModeGetModeLine(dpy, DefaultScreen(dpy), &dotclock, &line))
+        return "unknown";
+    if (line.privsize > 0)
+        XFree(line.c_private);
+    return std::to_string(line.hdisplay) + "x" + std::to_string(line.vdisplay);
+}
+
+void desktop::restoremode() const
+{
+    int count = 0;
+    XF86VidModeModeInfo **modes = nullptr;
+    if (!XF86VidModeGetAllModeLines(dpy, DefaultScreen(dpy), &count, &modes))
+        return;
+    for (int i = 0; i < count; i++)
+        if (modes[i]->hdisplay == 1920 && modes[i]->vdisplay == 1080) {
+            XF86VidModeLockModeSwitch(dpy, DefaultScreen(dpy), False);
+            XF86VidModeSwitchToMode(dpy, DefaultScreen(dpy), modes[i]);
+            XF86VidModeSetViewPort(dpy, DefaultScreen(dpy), 0, 0);
+            break;
+        }
+    XSync(dpy, False);
+    XFree(modes);
+}
+
+bool desktop::keyboardfree() const
+{
+    const bool free = XGrabKeyboard(dpy, DefaultRootWindow(dpy), False, GrabModeAsync,
+                                    GrabModeAsync, CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    return free;
+}
+
+bool desktop::managed(Window w) const
+{
+    const std::vector<Window> clients = windowsof(dpy, "_NET_CLIENT_LIST");
+    return std::find(clients.begin(), clients.end(), w) != clients.end();
+}
+
+// SIGQUIT's default action dumps core: not of the runs here.
+void nocores()
+{
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+const int endings[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+std::string signalname(const ::testing::TestParamInfo<int> &info)
+{
+    return std::string("SIG") + sigabbrev_np(info.param);
+}
+
+std::string whynot(const xserver &)
+{
+    return "Xvfb did not start";
+}
+
+std::string whynot(const desktop &d)
+{
+    return d.problem;
+}
+
+// One server of its kind for a suite, and a seed in each test's folder.
+template <class server> class onserver : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        nocores();
+        x = new server;
+    }
+    static void TearDownTestSuite()
+    {
+        delete x;
+        x = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(x->display.empty()) << whynot(*x);
+        ASSERT_NO_FATAL_FAILURE(writesoup(dir.path));
+    }
+
+    static server *x;
+    tempdir dir;
+};
+
+template <class server> server *onserver<server>::x = nullptr;
+
+// Paced on Xvfb: the run held after a pass, so that what happens at the next check is seen.
+class pacedend : public onserver<xserver>
+{
+  protected:
+    // Starts a paced run and lets it through its loading and three passes.
+    void start(std::unique_ptr<liferun> &run)
+    {
+        run = std::make_unique<liferun>(dir.path, liferun::options{x->display, true});
+        ASSERT_EQ(run->waithold(), 'l');
+        for (int pass = 0; pass < 3; pass++) {
+            run->go();
+            ASSERT_EQ(run->waithold(), 'r');
+        }
+    }
+};
+
+class pacedsignal : public pacedend, public ::testing::WithParamInterface<int>
+{
+};
+
+// A signal sent between two passes ends the run at the next check: no other pass begins, nothing is
+// written, and the program is seen killed by that very signal.
+TEST_P(pacedsignal, EndsTheRunAtTheNextCheckKilledByIt)
+{
+    std::unique_ptr<liferun> run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    ASSERT_EQ(kill(run->pid, GetParam()), 0);
+    run->go();
+    EXPECT_EQ(run->waithold(), 'x') << "another pass ran after the signal";
+    EXPECT_EQ(describe(run->wait()), killedby(GetParam()));
+    EXPECT_EQ(run->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(endings, pacedsignal, ::testing::ValuesIn(endings), signalname);
+
+// A signal that life was started with ignored, as nohup leaves SIGHUP and a shell leaves SIGINT and
+// SIGQUIT for a job in the background, stays ignored; the others still end the run.
+TEST_F(pacedend, SignalsIgnoredAtStartStayIgnored)
+{
+    struct sigaction ignore = {}, hup, intr;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &hup);
+    sigaction(SIGINT, &ignore, &intr);
+    auto run = std::make_unique<liferun>(dir.path, liferun::options{x->display, true});
+    sigaction(SIGHUP, &hup, nullptr);
+    sigaction(SIGINT, &intr, nullptr);
+
+    ASSERT_EQ(run->waithold(), 'l');
+    run->go();
+    ASSERT_EQ(run->waithold(), 'r');
+    ASSERT_EQ(kill(run->pid, SIGHUP), 0);
+    ASSERT_EQ(kill(run->pid, SIGINT), 0);
+    for (int pass = 0; pass < 3; pass++) {
+        run->go();
+        ASSERT_EQ(run->waithold(), 'r') << "the run ended on an ignored signal";
+    }
+    ASSERT_EQ(kill(run->pid, SIGTERM), 0);
+    run->go();
+    EXPECT_EQ(run->waithold(), 'x');
+    EXPECT_EQ(describe(run->wait()), killedby(SIGTERM));
+    EXPECT_EQ(run->errors(), "");
+}
+
+// A close request ends the run as a key does: at the next check, status 0, nothing said.
+TEST_F(pacedend, CloseRequestEndsTheRunAtTheNextCheckWithZero)
+{
+    std::unique_ptr<liferun> run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    const Window w = lifewindow(x->dpy);
+    ASSERT_NE(w, None) << "no window named life takes WM_DELETE_WINDOW";
+    deletewindow(x->dpy, w);
+    ASSERT_TRUE(eventually([&] { return run->keywaiting(); })) << "the request never arrived";
+    run->go();
+    EXPECT_EQ(run->waithold(), 'x') << "another pass ran after the request";
+    EXPECT_EQ(describe(run->wait()), "exit 0");
+    EXPECT_EQ(run->errors(), "");
+}
+
+constexpr auto prompt = 10s; // a hang, not a speed: a pass takes a few milliseconds
+
+// On the real server: runs ended at random moments, and the desktop after each.
+class desktopend : public onserver<desktop>
+{
+  protected:
+    // Starts the program runs times; each time, once ready() holds, waits a random while, up to a
+    // little more than the first 30 generations' worth (so that the end comes in the seed's
+    // loading, in the first passes or well into the run, at any point of a pass), ends the run with
+    // end(life), and checks what it left. Then says what came of the runs.
+    template <class readytest, class ending>
+    void endruns(const std::string &what, int runs, readytest ready, ending end,
+                 const std::string &want)
+    {
+        std::map<std::string, int> outcomes;
+        std::chrono::steady_clock::duration slowest{};
+        for (int run = 0; run < runs; run++) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            liferun life(dir.path, {x->display, false});
+            ASSERT_TRUE(eventually([&] { return !life.running() || ready(); }, 20s))
+                << "the run never got ready to be ended: the desktop at " << x->mode()
+                << (lifewindow(x->dpy) == None ? ", no window" : ", a window");
+            ASSERT_TRUE(life.running()) << describe(life.wait());
+            std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+            const auto asked = std::chrono::steady_clock::now();
+            end(life);
+            const int status = life.wait(prompt);
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+
+            const std::string got = describe(status), mode = x->mode();
+            const bool free = x->keyboardfree();
+            const std::string said = life.errors();
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(mode, "1920x1080") << "the desktop was left in another mode";
+            EXPECT_TRUE(free) << "the keyboard cannot be grabbed";
+            EXPECT_EQ(said, "");
+            outcomes[got + ", desktop at " + mode + (free ? "" : ", keyboard held") +
+                     (said.empty() ? "" : ", said something")]++;
+            if (mode != "1920x1080")
+                x->restoremode();
+            if (status == -1)
+                break; // a program that hangs once would hang every run
+        }
+
+        std::string text;
+        for (const auto &[outcome, count] : outcomes)
+            text += "\n  " + std::to_string(count) + " x " + outcome;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+        std::printf("%d runs, %s:%s\n  slowest end %lld ms after it was asked\n", runs,
+                    what.c_str(), text.c_str(), static_cast<long long>(ms));
+        RecordProperty("outcomes", text);
+    }
+
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> moment{0, 200000};
+};
+
+class desktopsignal : public desktopend, public ::testing::WithParamInterface<int>
+{
+};
+
+// Each signal, at a random moment after the switch to 320x240: the program is seen killed by that
+// signal (never by SIGABRT or SIGSEGV), says nothing, and leaves the desktop at 1920x1080 with the
+// keyboard free.
+TEST_P(desktopsignal, RestoresTheDesktopAndIsSeenKilledByIt)
+{
+    const int signal = GetParam();
+    endruns(
+        std::string("SIG") + sigabbrev_np(signal), 50, [&] { return x->mode() == "320x240"; },
+        [&](liferun &life) { ASSERT_EQ(kill(life.pid, signal), 0); }, killedby(signal));
+}
+
+INSTANTIATE_TEST_SUITE_P(endings, desktopsignal, ::testing::ValuesIn(endings), signalname);
+
+// A close request, full screen (the window is the library's own, over the desktop, where no window
+// manager sees it: the request goes straight to it as a window manager sends it) and in a window
+// (openbox asked to close it, as `wmctrl -c` asks): status 0, nothing said, the desktop as before.
+TEST_F(desktopend, CloseRequestFullScreenEndsWithZero)
+{
+    Window w = None;
+    endruns(
+        "close request full screen", 20,
+        [&] { return x->mode() == "320x240" && (w = lifewindow(x->dpy)) != None; },
+        [&](liferun &) { deletewindow(x->dpy, w); }, "exit 0");
+}
+
+TEST_F(desktopend, CloseRequestInAWindowEndsWithZero)
+{
+    // The library's own configuration, found through its ALLEGRO variable, asks for a window.
+    std::ofstream(dir.path + "/allegro.cfg") << "[graphics]\ngfx_card = XWIN\n";
+    struct windowed {
+        windowed(const std::string &config)
+        {
+            setenv("ALLEGRO", config.c_str(), 1);
+        }
+        ~windowed()
+        {
+            unsetenv("ALLEGRO");
+        }
+    } configured(dir.path);
+    Window w = None;
+    endruns(
+        "close request in a window, through openbox", 20,
+        [&] {
+            return (w = lifewindow(x->dpy)) != None && x->managed(w) && x->mode() == "1920x1080";
+        },
+        [&](liferun &) { asktoclose(x->dpy, w); }, "exit 0");
+}
+
+} // namespace
