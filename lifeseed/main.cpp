@@ -18,9 +18,11 @@
 
 static const char usage[] =
     "usage: lifeseed [-o FILE] PATTERN[@X,Y]...\n"
-    "Draws each PATTERN (an RLE or plaintext Life pattern, or a PNG picture) onto a 320 x 240\n"
-    "board, its top-left cell at column X, row Y, or centred without @X,Y, and writes the board\n"
-    "to FILE (life.bmp by default) as a seed for life. Live cells win where patterns overlap.\n"
+    "Draws each PATTERN onto a 320 x 240 board, its top-left cell at column X, row Y, or\n"
+    "centred without @X,Y, and writes the board to FILE (life.bmp by default) as a seed for\n"
+    "life. Live cells win where patterns overlap. A PATTERN is a Life pattern file (RLE,\n"
+    "plaintext, Life 1.05, Life 1.06 or macrocell, plain or gzipped), a PNG picture, or an\n"
+    "apgcode such as xq4_153.\n"
     "  -o FILE     write the seed to FILE\n"
     "  --help      print this help\n"
     "  --version   print the version\n";
@@ -237,7 +239,10 @@ int main(int argc, char **argv)
     for (place &at : places) {
         pattern p;
         try {
-            p = readpattern(at.path);
+            // A name that is no file and begins as an apgcode does is one.
+            struct stat st;
+            p = stat(at.path.c_str(), &st) != 0 && apgcodelike(at.path) ? parseapgcode(at.path)
+                                                                        : readpattern(at.path);
         } catch (const patternerror &e) {
             return fail(e.what());
         }

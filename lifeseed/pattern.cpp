@@ -31,6 +31,42 @@ void also(std::string &why, const std::string &reason)
     why += (why.empty() ? "" : " and ") + reason;
 }
 
+const char textformats[] = "RLE, plaintext, Life 1.05, Life 1.06, macrocell";
+
+using reader = pattern (*)(const std::string &, const std::string &);
+
+// The reader of the text format that the first line that is not blank shows: the headers of Life
+// 1.0x and macrocell, then RLE ('#' comments, or the "x = " header) and plaintext ('!' comments,
+// or a row of cells); none when it shows none of them.
+reader textreader(const std::string &text)
+{
+    lines in(text);
+    std::string_view line;
+    while (in.next(&line)) {
+        const std::string_view s = line.substr(firstchar(line));
+        if (s.empty())
+            continue;
+        const size_t next = firstchar(s.substr(1)) + 1;
+        if (s.substr(0, 10) == "#Life 1.05")
+            return parselife105;
+        if (s.substr(0, 10) == "#Life 1.06")
+            return parselife106;
+        if (s.substr(0, 4) == "[M2]")
+            return parsemacrocell;
+        if (s[0] == '#' || ((s[0] == 'x' || s[0] == 'X') && next < s.size() && s[next] == '='))
+            return parserle;
+        if (s[0] == '!' || s[0] == '.' || s[0] == 'O')
+            return parseplaintext;
+        break;
+    }
+    return nullptr;
+}
+
+bool ispng(const std::string &bytes)
+{
+    return bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
 // One side of a bounded grid, as in "30", "30*" or "30+5": its size, 0 for an infinite one, then
 // an optional twist and shift; plain when it has neither.
 bool gridside(const std::string &s, size_t *at, long *size, bool *plain)
@@ -189,26 +225,24 @@ pattern parsepattern(const std::string &bytes, const std::string &name)
 {
     if (bytes.empty())
         throw patternerror(name + ": empty file");
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+    if (ispng(bytes))
         return parsepng(bytes, name);
-    // The first line that is not blank tells RLE ('#' comments, or the "x = " header) from
-    // plaintext ('!' comments, or a row of cells).
-    lines in(bytes);
-    std::string_view line;
-    while (in.next(&line)) {
-        const size_t at = firstchar(line);
-        if (at == line.size())
-            continue;
-        const char c = line[at];
-        const std::string_view rest = line.substr(at + 1);
-        const size_t next = firstchar(rest);
-        if (c == '#' || ((c == 'x' || c == 'X') && next < rest.size() && rest[next] == '='))
-            return parserle(bytes, name);
-        if (c == '!' || c == '.' || c == 'O')
-            return parseplaintext(bytes, name);
-        break;
+    if (bytes.compare(0, 2, "\x1f\x8b") == 0) {
+        // Only text is read from gzip data: a PNG is compressed already, and gzip data within
+        // gzip data could go on unwinding for ever.
+        const std::string text = gunzip(bytes, name);
+        if (ispng(text))
+            throw patternerror(name + ": gzip data holding a PNG picture, which lifeseed reads "
+                                      "only as it is");
+        if (const reader read = textreader(text))
+            return read(text, name);
+        throw patternerror(name + ": gzip data holding no pattern that lifeseed reads (tried " +
+                           textformats + ")");
     }
-    throw patternerror(name + ": not an RLE or plaintext Life pattern, nor a PNG picture");
+    if (const reader read = textreader(bytes))
+        return read(bytes, name);
+    throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
+                       textformats + ", PNG and gzip)");
 }
 
 pattern readpattern(const std::string &path)

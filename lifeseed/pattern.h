@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Life patterns read from RLE or plaintext files, or from PNG pictures.
+// Life patterns read from files of the Life formats or from PNG pictures, and from apgcodes.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,8 @@
 constexpr int boardwidth = 320;
 constexpr int boardheight = 240;
 
-// Large enough for any pattern that fits the board, with its comments; no input is read past it.
+// The most any input may hold, compressed or not: large enough for any pattern that fits the
+// board, with its comments; no input is read or decompressed past it.
 constexpr size_t maxinput = 16 << 20;
 
 struct pattern {
@@ -42,13 +43,40 @@ pattern parserle(const std::string &text, const std::string &name);
 // A plaintext pattern: '!' comment lines, then rows of '.' dead and 'O' live; short rows end dead.
 pattern parseplaintext(const std::string &text, const std::string &name);
 
-// In both text formats, LF, CRLF and CR end lines, blanks before a line's first character are
-// ignored, and a UTF-8 byte-order mark at the start is skipped.
+// Life 1.05: "#Life 1.05", '#D' and other '#' comment lines, "#N" (Conway's rule) or "#R RULE",
+// and "#P X Y" blocks of rows of '.' dead and '*' live, each block's top-left cell at X, Y.
+pattern parselife105(const std::string &text, const std::string &name);
+
+// Life 1.06: "#Life 1.06", then an "X Y" pair of a live cell a line; '#' lines are comments but
+// "#R RULE".
+pattern parselife106(const std::string &text, const std::string &name);
+
+// Macrocell: "[M2]", "#R RULE" and other '#' lines, 8 x 8 leaves of '.', '*' and '$', and
+// "LEVEL NW NE SW SE" nodes; the last node is the whole pattern, of which the live cells' box is
+// found in the tree before any of it is drawn.
+pattern parsemacrocell(const std::string &text, const std::string &name);
+
+// In every text format, LF, CRLF and CR end lines, blanks before a line's first character are
+// ignored, a UTF-8 byte-order mark at the start is skipped, and a rule must be Conway's on this
+// board (ruleproblem).
+
+// gzip data decompressed, in one member or several; refused when it holds more than maxinput
+// bytes.
+std::string gunzip(const std::string &bytes, const std::string &name);
+
+// True when name begins as an apgcode does: "xs", "xp" or "xq", digits, '_'.
+bool apgcodelike(const std::string &name);
+
+// An apgcode, the extended Wechsler format of still lifes (xs), oscillators (xp) and spaceships
+// (xq): columns of five cells '0'-'9' and 'a'-'v', 'w', 'x' and 'y?' for runs of empty columns,
+// and 'z' for the next strip of five rows.
+pattern parseapgcode(const std::string &code);
 
 // A PNG picture: a pixel is live when its luminance, alpha-weighted against white, is below 50%.
 pattern parsepng(const std::string &bytes, const std::string &name);
 
-// Whichever of the three the bytes hold, told by their content.
+// Whichever of the formats the bytes hold, told by their content: a PNG picture, or any of the
+// text formats, plain or gzipped.
 pattern parsepattern(const std::string &bytes, const std::string &name);
 
 // The whole of an input, read once as a stream so that FIFOs, pipes and /dev/stdin read as files

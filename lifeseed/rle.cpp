@@ -11,53 +11,20 @@ namespace
 // Large enough for any side or run on the board, small enough that no sum of them overflows.
 constexpr long most = 1 << 20;
 
-// The header line, read left to right.
-struct header {
-    std::string_view text;
-    const std::string &name;
-    int line;
-    size_t at = 0;
-
-    [[noreturn]] void fail(const std::string &why) const
-    {
-        failat(name, line, at + 1, why);
-    }
-    void blanks()
-    {
-        while (at < text.size() && blank(text[at]))
-            at++;
-    }
-    bool next(char c) const
-    {
-        return at < text.size() && text[at] == c;
-    }
-    // "key = ", in any case.
-    void key(const char *key)
-    {
-        blanks();
-        for (const char *k = key; *k; k++, at++)
-            if (at == text.size() || std::tolower(static_cast<unsigned char>(text[at])) != *k)
-                fail(std::string("expected \"") + key +
-                     " = \" in the header line \"x = WIDTH, y = HEIGHT\"");
-        blanks();
-        if (!next('='))
-            fail(std::string("expected '=' after \"") + key + "\"");
-        at++;
-        blanks();
-    }
-    long size(const char *what)
-    {
-        const size_t start = at;
-        long n;
-        if (!number(text, &at, most, &n))
-            fail(std::string("expected the pattern's ") + what);
-        if (n > most) {
-            at = start;
-            fail("number larger than " + std::to_string(most));
-        }
-        return n;
-    }
-};
+// "word = " in the header line, in any case.
+void key(linescan &h, const char *word)
+{
+    h.blanks();
+    for (const char *k = word; *k; k++, h.at++)
+        if (h.done() || std::tolower(static_cast<unsigned char>(h.text[h.at])) != *k)
+            h.fail(std::string("expected \"") + word +
+                   " = \" in the header line \"x = WIDTH, y = HEIGHT\"");
+    h.blanks();
+    if (!h.next('='))
+        h.fail(std::string("expected '=' after \"") + word + "\"");
+    h.at++;
+    h.blanks();
+}
 
 } // namespace
 
@@ -71,29 +38,23 @@ pattern parserle(const std::string &text, const std::string &name)
         const size_t first = firstchar(line);
         found = first < line.size() && line[first] != '#';
     }
-    header h{found ? line : std::string_view(), name, found ? in.number : in.number + 1};
-    h.key("x");
-    const long width = h.size("width after \"x = \"");
+    linescan h{found ? line : std::string_view(), name, found ? in.number : in.number + 1};
+    key(h, "x");
+    const long width = h.integer(most, false, "the pattern's width after \"x = \"");
     h.blanks();
     if (!h.next(','))
         h.fail("expected ',' after the width");
     h.at++;
-    h.key("y");
-    const long height = h.size("height after \"y = \"");
+    key(h, "y");
+    const long height = h.integer(most, false, "the pattern's height after \"y = \"");
     h.blanks();
     if (h.next(',')) {
         h.at++;
-        h.key("rule");
-        std::string_view rule = h.text.substr(h.at);
-        while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back())))
-            rule.remove_suffix(1);
-        if (const std::string why = ruleproblem(rule); !why.empty())
-            h.fail(why);
+        key(h, "rule");
+        h.rule();
         h.at = h.text.size();
     }
-    h.blanks();
-    if (h.at < h.text.size())
-        h.fail("expected the end of the header line");
+    h.end("expected the end of the header line");
     if (const std::string why = toolarge(int(width), int(height)); !why.empty())
         throw patternerror(name + ": " + why);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// What every text format shares: its lines, whatever ends them, and how messages show its bytes.
+// What every text format shares: its lines, whatever ends them, their numbers and rules, and how
+// messages show its bytes.
 #include "text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -80,4 +82,87 @@ void failat(const std::string &name, int line, size_t column, const std::string 
 {
     throw patternerror(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
                        why);
+}
+
+void linescan::fail(const std::string &why) const
+{
+    failat(name, line, at + 1, why);
+}
+
+void linescan::blanks()
+{
+    while (at < text.size() && blank(text[at]))
+        at++;
+}
+
+// The messages are views, made strings only when they are given, for these run on every line.
+void linescan::gap(std::string_view why)
+{
+    const size_t start = at;
+    blanks();
+    if (at == start && !done())
+        fail(std::string(why));
+}
+
+void linescan::end(std::string_view why)
+{
+    blanks();
+    if (!done())
+        fail(std::string(why));
+}
+
+long linescan::integer(long limit, bool sign, std::string_view what)
+{
+    const size_t start = at;
+    const bool negative = sign && next('-');
+    if (sign && (next('-') || next('+')))
+        at++;
+    long value;
+    const bool found = number(text, &at, limit, &value);
+    if (!found || value > limit) {
+        at = start;
+        fail(!found ? "expected " + std::string(what)
+             : sign ? "number outside -" + std::to_string(limit) + " to " + std::to_string(limit)
+                    : "number larger than " + std::to_string(limit));
+    }
+    return negative ? -value : value;
+}
+
+void linescan::rule()
+{
+    std::string_view rule = text.substr(std::min(at, text.size()));
+    while (!rule.empty() && blank(rule.back()))
+        rule.remove_suffix(1);
+    if (const std::string why = ruleproblem(rule); !why.empty())
+        fail(why);
+}
+
+void readheader(lines &in, const std::string &name, std::string_view header)
+{
+    std::string_view line;
+    bool found = false;
+    while (!found && in.next(&line))
+        found = firstchar(line) < line.size();
+    const size_t first = found ? firstchar(line) : 0;
+    if (!found || line.substr(first, header.size()) != header)
+        failat(name, found ? in.number : in.number + 1, first + 1,
+               "expected \"" + std::string(header) + "\"");
+}
+
+bool cellline(lines &in, const std::string &name, std::string_view *line, std::string_view keep)
+{
+    while (in.next(line)) {
+        const size_t first = firstchar(*line);
+        const std::string_view s = line->substr(first);
+        if (s.empty())
+            continue;
+        if (s[0] != '#' || (!keep.empty() && s.substr(0, keep.size()) == keep))
+            return true;
+        if (s.substr(0, 2) == "#R") {
+            linescan r{*line, name, in.number, first + 2};
+            r.blanks();
+            r.rule();
+        }
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What every text format shares: its lines, whatever ends them, and how messages show its bytes.
+// What every text format shares: its lines, whatever ends them, their numbers and rules, and how
+// messages show its bytes.
 #pragma once
 
 #include <string>
@@ -45,3 +46,43 @@ std::string excerpt(std::string_view s);
 
 // Throws "name:line:column: why".
 [[noreturn]] void failat(const std::string &name, int line, size_t column, const std::string &why);
+
+// One line read left to right, knowing where it stands for messages.
+struct linescan {
+    std::string_view text; // the line, without its end
+    const std::string &name;
+    int line;      // its number, from 1
+    size_t at = 0; // the next character
+
+    // Fails naming the column of text[at].
+    [[noreturn]] void fail(const std::string &why) const;
+    bool done() const
+    {
+        return at >= text.size();
+    }
+    // Whether the next character is c.
+    bool next(char c) const
+    {
+        return at < text.size() && text[at] == c;
+    }
+    void blanks();
+    // Past the blanks that part two fields; fails with why when there are none but the line
+    // goes on.
+    void gap(std::string_view why);
+    // Past the blanks at the end; fails with why when anything else follows.
+    void end(std::string_view why);
+    // A decimal number of at most limit, after a '-' or '+' when sign is set; fails at its start
+    // when there is none (saying it expected what) or when it is larger.
+    long integer(long limit, bool sign, std::string_view what);
+    // The rest of the line as a rule, which must be Conway's on this board (ruleproblem).
+    void rule();
+};
+
+// Reads the first line that is not blank, and fails unless it begins with header.
+void readheader(lines &in, const std::string &name, std::string_view header);
+
+// Reads the next line that holds cells, for the formats whose other lines are blank or '#' lines
+// (Life 1.05 and 1.06, macrocell): past those, with a "#R" line's rule checked. A line that begins
+// with keep holds cells though it begins with '#'.
+bool cellline(lines &in, const std::string &name, std::string_view *line,
+              std::string_view keep = {});

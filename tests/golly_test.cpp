@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// lifeseed's readers against an independent one, Golly's: the project's patterns and a few hundred
-// generated ones, RLE and plaintext in every line-end convention, cell for cell.
+// lifeseed's readers against an independent one, Golly's: the project's patterns and generated
+// ones in every text format, plain and gzipped, in every line-end convention, cell for cell.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "pattern.h"
+#include "patterncheck.h"
 #include "tempdir.h"
 
 namespace
@@ -64,15 +67,21 @@ cells canonical(const std::string &text)
     return live;
 }
 
+// Has bgolly write the pattern in the file at path as out, in the format out's name says. Its
+// HashLife reads macrocell too.
+void bgolly(const std::string &path, const std::string &out, const std::string &work)
+{
+    std::filesystem::remove(out);
+    const std::string command = "'" BGOLLY "' -a HashLife -m 0 -o '" + out + "' '" + path + "' >'" +
+                                work + "/golly.log' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << slurp(work + "/golly.log");
+}
+
 // Golly's reading of a pattern file: the live cells of its bounding box, from the top-left one.
 cells golly(const std::string &path, const std::string &work)
 {
-    const std::string out = work + "/golly.rle";
-    std::filesystem::remove(out);
-    const std::string command =
-        "'" BGOLLY "' -m 0 -o '" + out + "' '" + path + "' >'" + work + "/golly.log' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << slurp(work + "/golly.log");
-    return canonical(slurp(out));
+    bgolly(path, work + "/golly.rle", work);
+    return canonical(slurp(work + "/golly.rle"));
 }
 
 // lifeseed's reading of it.
@@ -136,7 +145,13 @@ class writer
 
     soup make()
     {
-        soup s{pick(1, 40), pick(1, 30), {}};
+        const int width = pick(1, 40);
+        return make(width, pick(1, 30));
+    }
+
+    soup make(int width, int height)
+    {
+        soup s{width, height, {}};
         const int density = pick(5, 60);
         for (int i = 0; i < s.width * s.height; i++)
             s.live.push_back(pick(1, 100) <= density);
@@ -229,6 +244,59 @@ class writer
         return text + pickfrom({"", "\n", "\n\n"});
     }
 
+    // Life 1.06: the live cells in any order, around any origin.
+    std::string life106(const soup &s)
+    {
+        std::vector<std::pair<int, int>> live;
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x < s.width; x++)
+                if (s.at(x, y))
+                    live.push_back({x, y});
+        std::shuffle(live.begin(), live.end(), random);
+        const int ox = pick(-100000, 100000), oy = pick(-100000, 100000);
+        std::string text = "#Life 1.06\n";
+        for (const auto &[x, y] : live)
+            text += std::to_string(x + ox) + " " + std::to_string(y + oy) + "\n";
+        return text;
+    }
+
+    // Life 1.05: a description and the rule, then bands of rows around any origin, each band
+    // split in two blocks placed by "#P", dead cells at a row's end left out.
+    std::string life105(const soup &s)
+    {
+        const int ox = pick(-100000, 100000), oy = pick(-100000, 100000);
+        std::string text =
+            "#Life 1.05\n#D a random soup\n" + pickfrom({"#N\n", "#R 23/3\n", "#R B3/S23\n", ""});
+        for (int top = 0; top < s.height;) {
+            const int band = std::min(s.height - top, pick(1, 30)), split = pick(0, s.width);
+            for (const auto &[left, right] : {std::pair<int, int>{0, split}, {split, s.width}}) {
+                if (left == right)
+                    continue;
+                text += "#P " + std::to_string(left + ox) + " " + std::to_string(top + oy) + "\n";
+                for (int y = top; y < top + band; y++) {
+                    std::string row;
+                    for (int x = left; x < right; x++)
+                        row += s.at(x, y) ? '*' : '.';
+                    const size_t last = row.find_last_of('*');
+                    text += (last == std::string::npos ? "." : row.substr(0, last + 1)) + "\n";
+                }
+            }
+            top += band;
+        }
+        return text;
+    }
+
+    // Macrocell: the soup's tree, its leaves and nodes shared.
+    std::string mc(const soup &s)
+    {
+        picture p(size_t(s.height), std::string(size_t(s.width), '.'));
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x < s.width; x++)
+                if (s.at(x, y))
+                    p[size_t(y)][size_t(x)] = 'O';
+        return macrocell(p);
+    }
+
   private:
     int pick(int low, int high)
     {
@@ -241,49 +309,55 @@ class writer
     std::mt19937 random;
 };
 
-std::string withends(const std::string &text, int convention, unsigned seed)
-{
-    std::mt19937 random(seed);
-    const char *const ends[] = {"\n", "\r\n", "\r"};
-    std::string out;
-    for (char c : text)
-        if (c != '\n')
-            out += c;
-        else
-            out += ends[convention < 3 ? convention : random() % 3];
-    return out;
-}
-
+// Soups written in every text format, plain and gzipped, and as Golly writes macrocell: Golly
+// reads every file as the soup, and lifeseed as Golly.
 TEST(golly, ReadsGeneratedSoupsAsLifeseedDoes)
 {
     tempdir work;
     writer write(2026);
-    const char *const conventions[] = {"LF", "CRLF", "CR", "mixed"};
-    const int each = 150; // of RLE and of plaintext
-    int files = 0, agree = 0;
-    for (int i = 0; i < 2 * each; i++) {
-        const soup s = write.make();
-        const bool rle = i % 2 == 0;
-        const int convention = (i / 2) % 4;
-        const std::string text =
-            withends(rle ? write.rle(s) : write.plaintext(s), convention, unsigned(i));
-        const std::string path =
-            work.path + "/soup" + std::to_string(i) + (rle ? ".rle" : ".cells");
-        std::ofstream(path, std::ios::binary) << text;
+    const char *const formats[] = {"rle", "cells", "105.lif", "106.lif", "mc"};
+    std::map<std::string, std::pair<int, int>> tally; // files and agreements, by format
+    for (int i = 0; i < 150; i++) {
+        // Mostly small soups, some the board's size.
+        const soup s = i % 25 == 24 ? write.make(boardwidth, boardheight) : write.make();
+        const char *const ends = lineends[i % 4];
         cells want;
         for (int y = 0; y < s.height; y++)
             for (int x = 0; x < s.width; x++)
                 if (s.at(x, y))
                     want.insert({x, y});
-        const cells theirs = golly(path, work.path);
-        const cells ours = lifeseed(path);
-        files++;
-        agree += ours == theirs;
-        // Golly's reading is the check; the soup itself says whether the generator is sound.
-        EXPECT_EQ(theirs, want) << path << ", " << conventions[convention] << ":\n" << text;
-        EXPECT_EQ(ours, theirs) << path << ", " << conventions[convention] << ":\n" << text;
+        std::vector<std::pair<std::string, std::string>> files; // format, path
+        for (const std::string format : formats) {
+            const std::string text = withends(format == "rle"       ? write.rle(s)
+                                              : format == "cells"   ? write.plaintext(s)
+                                              : format == "105.lif" ? write.life105(s)
+                                              : format == "106.lif" ? write.life106(s)
+                                                                    : write.mc(s),
+                                              ends);
+            const std::string path = work.path + "/soup" + std::to_string(i) + "." + format;
+            std::ofstream(path, std::ios::binary) << text;
+            std::ofstream(path + ".gz", std::ios::binary)
+                << gzipped(text, i % 3 ? std::string::npos : 100);
+            files.push_back({format, path});
+            files.push_back({format + ".gz", path + ".gz"});
+        }
+        const std::string own = work.path + "/golly" + std::to_string(i) + ".mc";
+        bgolly(files[0].second, own, work.path);
+        bgolly(files[0].second, own + ".gz", work.path);
+        files.push_back({"Golly's mc", own});
+        files.push_back({"Golly's mc.gz", own + ".gz"});
+        for (const auto &[format, path] : files) {
+            const cells theirs = golly(path, work.path), ours = lifeseed(path);
+            tally[format].first++;
+            tally[format].second += ours == theirs;
+            // Golly's reading is the check; the soup itself says whether the writer is sound.
+            EXPECT_EQ(theirs, want) << path << ", " << ends << ":\n" << slurp(path);
+            EXPECT_EQ(ours, theirs) << path << ", " << ends << ":\n" << slurp(path);
+        }
     }
-    std::printf("golly: %d of %d generated files read alike\n", agree, files);
+    for (const auto &[format, count] : tally)
+        std::printf("golly: %s: %d of %d generated files read alike\n", format.c_str(),
+                    count.second, count.first);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <png.h>
 
 #include "bmpsafe.h"
+#include "patterncheck.h"
 #include "tempdir.h"
 
 namespace
@@ -64,6 +65,7 @@ class lifeseed : public ::testing::Test
         write("bad.rle", "x = 3, y = 1\nb2*!\n");
         write("highlife.rle", "x = 1, y = 1, rule = B36/S23\no!\n");
         write("notes.txt", "nothing to see\n");
+        write("glider.mc.gz", gzipped(macrocell({".O.", "..O", "OOO"})));
         // A 3 x 2 picture: black, white, dark grey; white, black, transparent black.
         const uint8_t rgba[] = {0,   0,   0,   255, 255, 255, 255, 255, 60, 60, 60, 255,
                                 255, 255, 255, 255, 0,   0,   0,   255, 0,  0,  0,  0};
@@ -199,8 +201,14 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
         {{"highlife.rle"},
          1,
          "highlife.rle:1:22: rule \"B36/S23\": this display runs only Conway's rule"},
-        {{"notes.txt"}, 1, "notes.txt: not an RLE or plaintext Life pattern, nor a PNG picture"},
+        {{"notes.txt"},
+         1,
+         "notes.txt: not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life "
+         "1.05, "
+         "Life 1.06, macrocell, PNG and gzip)"},
         {{"missing.rle"}, 1, "missing.rle: No such file or directory"},
+        {{"xs4_3!@1,1"}, 1, "lifeseed: apgcode xs4_3!, character 6: unexpected '!'"},
+        {{"xs4_33.rle"}, 1, "lifeseed: apgcode xs4_33.rle, character 7: unexpected '.'"},
         {{"glider.rle", "bad.rle"}, 1, "bad.rle:2:3:"},
         {{"--frobnicate", "glider.rle"}, 2, "unknown option --frobnicate"},
         {{"-o"}, 2, "-o needs a file name"},
@@ -226,13 +234,33 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
     EXPECT_EQ(r.err, "lifeseed: cannot write no/such/folder/seed.bmp: No such file or directory\n");
 }
 
+// apgcodes stand beside files on the command line, placed and centred alike; a file of the same
+// name is the file.
+TEST_F(lifeseed, ApgcodesOnTheCommandLine)
+{
+    const result r = run({"-o", "codes.bmp", "xs4_33@10,10", "xq4_153"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(livecells("codes.bmp"), (std::set<std::pair<int, int>>{{10, 10},
+                                                                     {11, 10},
+                                                                     {10, 11},
+                                                                     {11, 11}, // block at 10,10
+                                                                     {158, 118},
+                                                                     {159, 118},
+                                                                     {160, 118}, // glider, centred
+                                                                     {160, 119},
+                                                                     {159, 120}}));
+    write("xp2_7", "O\n"); // a file, not the blinker
+    ASSERT_EQ(run({"-o", "file.bmp", "xp2_7@5,6"}).status, 0);
+    EXPECT_EQ(livecells("file.bmp"), (std::set<std::pair<int, int>>{{5, 6}}));
+}
+
 TEST_F(lifeseed, WritesLifeBmpUnlessToldOtherwise)
 {
     ASSERT_EQ(run({"glider.rle"}).status, 0);
     EXPECT_TRUE(bmpsafe((dir.path + "/life.bmp").c_str()));
-    EXPECT_EQ(listing(),
-              (std::set<std::string>{"bad.rle", "block.cells", "dots.png", "gap.cells",
-                                     "glider.rle", "highlife.rle", "life.bmp", "notes.txt"}));
+    EXPECT_EQ(listing(), (std::set<std::string>{"bad.rle", "block.cells", "dots.png", "gap.cells",
+                                                "glider.mc.gz", "glider.rle", "highlife.rle",
+                                                "life.bmp", "notes.txt"}));
     // A file whose own name holds '@' is taken whole; '--' ends the options.
     write("glider@home.rle", "x = 3, y = 1\n3o!\n");
     EXPECT_EQ(run({"-o", "at.bmp", "glider@home.rle"}).status, 0);
@@ -267,7 +295,7 @@ TEST_F(lifeseed, EveryInputIsReadOnceAsAStream)
 {
     const std::string fifo = dir.path + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string name : {"glider.rle", "block.cells", "dots.png"}) {
+    for (const std::string name : {"glider.rle", "block.cells", "dots.png", "glider.mc.gz"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(run({"-o", "file.bmp", name + "@10,20"}).status, 0);
         const std::set<std::pair<int, int>> want = livecells("file.bmp");

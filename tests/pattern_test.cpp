@@ -12,37 +12,12 @@
 #include <zlib.h>
 
 #include "pattern.h"
+#include "patterncheck.h"
 #include "pngcraft.h"
 #include "tempdir.h"
 
 namespace
 {
-
-// A pattern as rows of 'O' live and '.' dead, to compare at a glance.
-std::vector<std::string> rows(const pattern &p)
-{
-    std::vector<std::string> out;
-    for (int y = 0; y < p.height; y++) {
-        std::string row;
-        for (int x = 0; x < p.width; x++)
-            row += p.cells[size_t(y) * p.width + x] ? 'O' : '.';
-        out.push_back(row);
-    }
-    return out;
-}
-
-using picture = std::vector<std::string>;
-
-// The message a reader fails with, or "read" when it does not fail.
-template <class reader> std::string failure(reader read)
-{
-    try {
-        read();
-        return "read";
-    } catch (const patternerror &e) {
-        return e.what();
-    }
-}
 
 // A gtest name from any text.
 std::string identifier(const std::string &text)
@@ -51,25 +26,6 @@ std::string identifier(const std::string &text)
     for (char c : text)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
-}
-
-// Every text fixture is written with '\n' and read with each way of ending lines.
-const char *const lineends[] = {"LF", "CRLF", "CR", "mixed"};
-
-std::string withends(const std::string &text, const std::string &ends)
-{
-    const char *const mixed[] = {"\r\n", "\r", "\n"};
-    std::string out;
-    int n = 0;
-    for (char c : text) {
-        if (c != '\n')
-            out += c;
-        else if (ends == "mixed")
-            out += mixed[n++ % 3];
-        else
-            out += ends == "LF" ? "\n" : ends == "CRLF" ? "\r\n" : "\r";
-    }
-    return out;
 }
 
 struct parsecase {
@@ -305,12 +261,14 @@ TEST(sniffing, TheContentTellsTheFormat)
     for (const parsecase &c : cases)
         EXPECT_EQ(rows(parsepattern(c.text, c.name)), c.want) << c.name;
 
+    const std::string nothing = "p: not a pattern or picture that lifeseed reads (tried RLE, "
+                                "plaintext, Life 1.05, Life 1.06, macrocell, PNG and gzip)";
     const std::pair<std::string, std::string> unreadable[] = {
         {"", "p: empty file"},
-        {"hello\n", "p: not an RLE or plaintext Life pattern, nor a PNG picture"},
-        {"\xef\xbb\xbf", "p: not an RLE or plaintext Life pattern, nor a PNG picture"},
-        {" \r\n\t\r", "p: not an RLE or plaintext Life pattern, nor a PNG picture"},
-        {"GIF89a\x01\x00", "p: not an RLE or plaintext Life pattern, nor a PNG picture"},
+        {"hello\n", nothing},
+        {"\xef\xbb\xbf", nothing},
+        {" \r\n\t\r", nothing},
+        {"GIF89a\x01\x00", nothing},
         {"x == 3\n", "p:1:4: expected the pattern's width after \"x = \""},
     };
     for (const auto &c : unreadable)

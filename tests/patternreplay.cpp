@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Hands files to each of lifeseed's readers and to its content sniffing, as the fuzzers did.
 //
-// Under valgrind, it shows whether the PNG library, which the fuzzers' sanitizers do not see
-// into, stays within its memory on every input of their corpora.
+// Under valgrind, it shows whether libspng and zlib, which the fuzzers' sanitizers do not see
+// into, stay within their memory on every input of their corpora.
 // usage: patternreplay FILE-OR-FOLDER...
 #include <cstdio>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inputfiles.h"
-#include "pattern.h"
+#include "patternreaders.h"
 
 int main(int argc, char **argv)
 {
@@ -19,9 +19,9 @@ int main(int argc, char **argv)
     for (const std::string &file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        for (auto reader : {parserle, parseplaintext, parsepng, parsepattern}) {
+        for (const reader parse : everyreader) {
             try {
-                reader(bytes, file);
+                parse(bytes, file);
                 read++;
             } catch (const patternerror &) {
             }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Writes the pattern fuzzers' first inputs: the collection, small PNGs of every kind, and text in
-// the dialects the readers take.
+// Writes the pattern fuzzers' first inputs: the collection, small PNGs of every kind, text in the
+// dialects the readers take, in every format, gzipped too, and apgcodes.
 //
 // usage: patternseeds FOLDER
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "patterncheck.h"
 #include "pngcraft.h"
 
 namespace
@@ -54,7 +55,24 @@ int main(int argc, char **argv)
         {"torus.rle", "x = 2, y = 1, rule = b3/s23:T72,48\n2o!\n"},
         {"empty.rle", "x = 0, y = 0, rule =\n!\n"},
         {"mixed.cells", "\xef\xbb\xbf!Name: mixed\r\n .O\r..O\nOOO\r\n!end\n"},
+        {"blocks.lif", "#Life 1.05\r\n#D two blocks\r\n#R 23/3\r\n#P -3 -2\r\n**\r\n**\r\n"
+                       "#P 2 0\r\n.*\r\n..*\r\n***\r\n"},
+        {"cells.lif", "\xef\xbb\xbf#Life 1.06\n#R B3/S23:P320,240\n0 -1\n1 0\r-1 1\n 0 1\n1 1\n"},
+        {"glider.mc", "[M2] (golly 3.3)\n#R B3/S23\n$$$$$$$.*$\n..*$***$\n4 0 1 0 2\n"},
+        {"tree.mc", macrocell({"OO......O", "O.O", "", "", "", "", "", "", "", "........O"})},
+        {"deep.mc", "[M2]\n*\n4 1 0 0 0\n5 2 0 0 0\n6 0 0 0 3\n7 4 0 0 4\n"},
+        {"torus.mc", "[M2]\n#R B3/S23:T72,48\n*\n4 1 0 0 0\n"},
+        {"block.apg", "xs4_33"},
+        {"pentadecathlon.apg", "xp15_4r4z4r4"},
+        {"spaceship.apg", "xq4_6frcy01w1zx3"},
     };
+    // Every text gzipped, every other one in members of 20 bytes of it.
+    const size_t texts = seeds.size();
+    for (size_t i = 0; i < texts; i++)
+        if (seeds[i].first.find(".png") == std::string::npos &&
+            seeds[i].first.find(".apg") == std::string::npos)
+            seeds.push_back(
+                {seeds[i].first + ".gz", gzipped(seeds[i].second, i % 2 ? 20 : std::string::npos)});
     for (const auto &entry : std::filesystem::directory_iterator(SEEDS_DIR)) {
         const std::string ext = entry.path().extension().string();
         if (ext == ".rle" || ext == ".cells") {
