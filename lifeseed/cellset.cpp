@@ -3,7 +3,6 @@
 #include "cellset.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace
 {
@@ -34,17 +33,10 @@ void cellset::add(long x, long y)
 
 pattern cellset::crop(const std::string &name) const
 {
-    pattern p;
     if (!any)
-        return p;
+        return pattern();
     const long width = right - left + 1, height = bottom - top + 1;
-    if (width > boardwidth || height > boardheight)
-        throw patternerror(
-            name + ": " +
-            toolarge(int(std::min<long>(width, INT_MAX)), int(std::min<long>(height, INT_MAX))));
-    p.width = int(width);
-    p.height = int(height);
-    p.cells.resize(size_t(width) * height);
+    pattern p = deadpattern(width, height, name);
     for (long y = 0; y < height; y++)
         for (long x = 0; x < width; x++)
             p.cells[size_t(y) * width + x] =

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <set>
 
 #include "text.h"
@@ -205,6 +206,18 @@ std::string toolarge(int width, int height)
     return "a " + std::to_string(width) + " x " + std::to_string(height) +
            " pattern does not fit: " + why + " for the " + std::to_string(boardwidth) + " x " +
            std::to_string(boardheight) + " board";
+}
+
+pattern deadpattern(long width, long height, const std::string &name)
+{
+    const auto side = [](long n) { return int(std::min<long>(n, INT_MAX)); };
+    if (const std::string why = toolarge(side(width), side(height)); !why.empty())
+        throw patternerror(name + ": " + why);
+    pattern p;
+    p.width = int(width);
+    p.height = int(height);
+    p.cells.assign(size_t(width) * height, 0);
+    return p;
 }
 
 std::string offboard(const pattern &p, long x, long y)

@@ -89,6 +89,9 @@ pattern readpattern(const std::string &path);
 // Empty when a width x height pattern fits on the board, else the reason why not.
 std::string toolarge(int width, int height);
 
+// A width x height pattern of dead cells; throws, naming name, when it would not fit the board.
+pattern deadpattern(long width, long height, const std::string &name);
+
 // Empty when the pattern's box lies on the board with its top-left cell at x, y; else by how much
 // it does not.
 std::string offboard(const pattern &p, long x, long y);

@@ -40,14 +40,7 @@ pattern parseplaintext(const std::string &text, const std::string &name)
             height = y + 1; // empty lines at the end are not part of the pattern
         }
     });
-    // Both are at most the text's size, within an int.
-    if (const std::string why = toolarge(int(width), int(height)); !why.empty())
-        throw patternerror(name + ": " + why);
-
-    pattern p;
-    p.width = int(width);
-    p.height = int(height);
-    p.cells.assign(size_t(width) * height, 0);
+    pattern p = deadpattern(width, height, name);
     eachrow(text, [&](long y, int, std::string_view line, size_t first, size_t end) {
         for (size_t i = first; i < end && y < height; i++)
             p.cells[size_t(y) * width + (i - first)] = line[i] == 'O';

@@ -55,13 +55,7 @@ pattern parserle(const std::string &text, const std::string &name)
         h.at = h.text.size();
     }
     h.end("expected the end of the header line");
-    if (const std::string why = toolarge(int(width), int(height)); !why.empty())
-        throw patternerror(name + ": " + why);
-
-    pattern p;
-    p.width = int(width);
-    p.height = int(height);
-    p.cells.assign(size_t(width) * height, 0);
+    pattern p = deadpattern(width, height, name);
     long x = 0, y = 0, count = 0;
     bool counted = false;
     size_t end = 0; // the column past the last line's last character
