@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The PNG reader: a picture whose dark pixels are live cells.
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,10 +58,7 @@ pattern parsepng(const std::string &bytes, const std::string &name)
     check(spng_set_png_buffer(ctx.get(), png.data(), png.size()));
     spng_ihdr ihdr;
     check(spng_get_ihdr(ctx.get(), &ihdr));
-    const std::string why = toolarge(int(std::min<uint32_t>(ihdr.width, 1 << 20)),
-                                     int(std::min<uint32_t>(ihdr.height, 1 << 20)));
-    if (!why.empty())
-        throw patternerror(name + ": " + why);
+    pattern p = deadpattern(ihdr.width, ihdr.height, name);
     // Every kind of PNG as 16-bit RGBA, so that 16-bit pictures keep all their precision; gamma
     // and colour profiles are not applied: the samples are taken as they are stored.
     size_t size;
@@ -71,10 +67,6 @@ pattern parsepng(const std::string &bytes, const std::string &name)
     // This stops after the last row: image data that goes on past it is never inflated.
     check(spng_decode_image(ctx.get(), rgba.data(), size, SPNG_FMT_RGBA16, SPNG_DECODE_TRNS));
 
-    pattern p;
-    p.width = int(ihdr.width);
-    p.height = int(ihdr.height);
-    p.cells.resize(size_t(p.width) * p.height);
     const int64_t full = 65535;
     for (size_t i = 0; i < p.cells.size(); i++) {
         const int64_t r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2],

@@ -7,7 +7,8 @@
 #include <cctype>
 #include <cstdio>
 
-std::string_view skipbom(std::string_view text)
+// The text without the UTF-8 byte-order mark that some editors put at its start.
+static std::string_view skipbom(std::string_view text)
 {
     return text.substr(0, 3) == "\xef\xbb\xbf" ? text.substr(3) : text;
 }

@@ -8,9 +8,6 @@
 
 #include "pattern.h"
 
-// The text without the UTF-8 byte-order mark that some editors put at its start.
-std::string_view skipbom(std::string_view text);
-
 // Reads a text line by line. LF, CRLF and CR each end a line, in any mix, and the last line needs
 // no end; a UTF-8 byte-order mark at the start is not part of the first line.
 class lines

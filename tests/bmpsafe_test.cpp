@@ -161,18 +161,6 @@ class bmpsafecheck : public ::testing::Test
         set_color_conversion(COLORCONV_TOTAL);
     }
 
-    std::string write(const std::string &name, const std::string &data)
-    {
-        const std::string path = dir.path + "/" + name;
-        FILE *f = fopen(path.c_str(), "wb");
-        EXPECT_TRUE(f) << path;
-        if (f) {
-            fwrite(data.data(), 1, data.size(), f);
-            fclose(f);
-        }
-        return path;
-    }
-
     tempdir dir;
 };
 
@@ -180,7 +168,7 @@ TEST_F(bmpsafecheck, CraftedFilesGetTheirVerdict)
 {
     for (const row &r : table()) {
         SCOPED_TRACE(r.name);
-        const std::string path = write("seed.bmp", r.data);
+        const std::string path = dir.write("seed.bmp", r.data);
         EXPECT_EQ(bmpsafe(path.c_str()), r.accepted);
     }
 }
@@ -192,7 +180,7 @@ TEST_F(bmpsafecheck, AcceptedFilesLoadWhole)
         if (!r.accepted || r.name.find("16384 x 16384") != std::string::npos)
             continue;
         SCOPED_TRACE(r.name);
-        const std::string path = write("seed.bmp", r.data);
+        const std::string path = dir.write("seed.bmp", r.data);
         BITMAP *b = load_bitmap(path.c_str(), nullptr);
         ASSERT_TRUE(b);
         const bool os2 = r.data[14] == 12;
@@ -214,7 +202,8 @@ TEST_F(bmpsafecheck, RleStreamsDecodeToTheirPixels)
 {
     for (bool four : {false, true}) {
         SCOPED_TRACE(four ? "rle4" : "rle8");
-        const std::string path = write("seed.bmp", four ? rle4(soundrle4()) : rle8(soundrle8()));
+        const std::string path =
+            dir.write("seed.bmp", four ? rle4(soundrle4()) : rle8(soundrle8()));
         ASSERT_TRUE(bmpsafe(path.c_str()));
         BITMAP *b = load_bitmap(path.c_str(), nullptr);
         ASSERT_TRUE(b);
@@ -246,7 +235,7 @@ TEST_F(bmpsafecheck, AcceptedFilesReadCleanlyUnderValgrind)
     int accepted = 0;
     for (const row &r : table())
         if (r.accepted)
-            write("accepted-" + std::to_string(accepted++) + ".bmp", r.data);
+            dir.write("accepted-" + std::to_string(accepted++) + ".bmp", r.data);
     const std::string command =
         std::string(VALGRIND) + " -q --error-exitcode=99 " + BMPREPLAY + " " + dir.path + " 2>&1";
     FILE *p = popen(command.c_str(), "r");
@@ -273,7 +262,7 @@ TEST_F(bmpsafecheck, TheProgramEndsWithOneOnEveryRefusedFile)
         if (r.accepted)
             continue;
         SCOPED_TRACE(r.name);
-        write("life.bmp", r.data);
+        dir.write("life.bmp", r.data);
         liferun run(dir.path, {server.display, false});
         const int status = run.wait(std::chrono::seconds(10));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;

@@ -309,13 +309,6 @@ TEST(macrocell, ErrorsSayWhereAndWhy)
 class files : public ::testing::Test
 {
   protected:
-    std::string write(const std::string &name, const std::string &data)
-    {
-        const std::string path = dir.path + "/" + name;
-        std::ofstream(path, std::ios::binary) << data;
-        return path;
-    }
-
     tempdir dir;
 };
 
@@ -340,18 +333,18 @@ TEST_F(files, TheContentTellsEveryFormat)
 {
     for (const fixture &f : gliders) {
         SCOPED_TRACE(f.format);
-        EXPECT_EQ(rows(readpattern(write("pattern.png", f.text))), glider);
+        EXPECT_EQ(rows(readpattern(dir.write("pattern.png", f.text))), glider);
         if (f.added) {
-            EXPECT_EQ(rows(readpattern(write("marked.txt", "\xef\xbb\xbf\n  \n" + f.text))),
+            EXPECT_EQ(rows(readpattern(dir.write("marked.txt", "\xef\xbb\xbf\n  \n" + f.text))),
                       glider);
         }
     }
-    const std::string words = write("words.mc", "[M3]\n");
+    const std::string words = dir.write("words.mc", "[M3]\n");
     EXPECT_EQ(failure([&] { return readpattern(words); }),
               words + ": not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life "
                       "1.05, Life 1.06, macrocell, PNG and gzip)");
     // No version of Life 1.0x but those two: "#Life 1.07" is a comment before an RLE header.
-    const std::string other = write("other.lif", "#Life 1.07\n0 0\n");
+    const std::string other = dir.write("other.lif", "#Life 1.07\n0 0\n");
     const std::string message = failure([&] { return readpattern(other); });
     EXPECT_EQ(message.rfind(other + ":2:1: expected \"x = \"", 0), 0u) << message;
 }
@@ -362,9 +355,9 @@ TEST_F(files, GzippedTextOfEveryFormat)
 {
     for (const fixture &f : gliders) {
         SCOPED_TRACE(f.format);
-        EXPECT_EQ(rows(readpattern(write("g.dat", gzipped(f.text)))), glider);
-        EXPECT_EQ(rows(readpattern(write("g.rle.gz", gzipped(f.text, 7)))), glider);
-        EXPECT_EQ(rows(readpattern(write("g.gz", gzipped(f.text) + "trailing bytes"))), glider);
+        EXPECT_EQ(rows(readpattern(dir.write("g.dat", gzipped(f.text)))), glider);
+        EXPECT_EQ(rows(readpattern(dir.write("g.rle.gz", gzipped(f.text, 7)))), glider);
+        EXPECT_EQ(rows(readpattern(dir.write("g.gz", gzipped(f.text) + "trailing bytes"))), glider);
     }
 }
 
@@ -392,15 +385,15 @@ TEST_F(files, GzipErrorsAndTheCap)
          "decompresses to more than 16 MiB, too large for a pattern"},
     };
     for (const auto &[data, why] : cases) {
-        const std::string path = write("p.gz", data);
+        const std::string path = dir.write("p.gz", data);
         EXPECT_EQ(failure([&] { return readpattern(path); }), path + ": " + why);
     }
 
     // The cap holds to the byte: 16 MiB is read, one more is refused.
     std::string most = "#Life 1.06\n0 0\n";
     most.resize(maxinput, '\n');
-    EXPECT_EQ(rows(readpattern(write("most.gz", gzipped(most)))), picture{"O"});
-    EXPECT_EQ(failure([&] { return readpattern(write("over.gz", gzipped(most + "\n"))); }),
+    EXPECT_EQ(rows(readpattern(dir.write("most.gz", gzipped(most)))), picture{"O"});
+    EXPECT_EQ(failure([&] { return readpattern(dir.write("over.gz", gzipped(most + "\n"))); }),
               dir.path + "/over.gz: decompresses to more than 16 MiB, too large for a pattern");
 }
 

@@ -59,13 +59,13 @@ class lifeseed : public ::testing::Test
 
     void SetUp() override
     {
-        write("glider.rle", "#N Glider\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
-        write("block.cells", "!Name: Block\nOO\nOO\n");
-        write("gap.cells", "....\n");
-        write("bad.rle", "x = 3, y = 1\nb2*!\n");
-        write("highlife.rle", "x = 1, y = 1, rule = B36/S23\no!\n");
-        write("notes.txt", "nothing to see\n");
-        write("glider.mc.gz", gzipped(macrocell({".O.", "..O", "OOO"})));
+        dir.write("glider.rle", "#N Glider\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n");
+        dir.write("block.cells", "!Name: Block\nOO\nOO\n");
+        dir.write("gap.cells", "....\n");
+        dir.write("bad.rle", "x = 3, y = 1\nb2*!\n");
+        dir.write("highlife.rle", "x = 1, y = 1, rule = B36/S23\no!\n");
+        dir.write("notes.txt", "nothing to see\n");
+        dir.write("glider.mc.gz", gzipped(macrocell({".O.", "..O", "OOO"})));
         // A 3 x 2 picture: black, white, dark grey; white, black, transparent black.
         const uint8_t rgba[] = {0,   0,   0,   255, 255, 255, 255, 255, 60, 60, 60, 255,
                                 255, 255, 255, 255, 0,   0,   0,   255, 0,  0,  0,  0};
@@ -76,11 +76,6 @@ class lifeseed : public ::testing::Test
         image.format = PNG_FORMAT_RGBA;
         ASSERT_TRUE(
             png_image_write_to_file(&image, (dir.path + "/dots.png").c_str(), 0, rgba, 0, nullptr));
-    }
-
-    void write(const std::string &name, const std::string &text)
-    {
-        std::ofstream(dir.path + "/" + name, std::ios::binary) << text;
     }
 
     // Runs lifeseed in the test's folder with these arguments, each quoted for the shell, with
@@ -219,7 +214,7 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
         for (const std::string &a : c.args)
             trace += a + " ";
         SCOPED_TRACE(trace);
-        write("life.bmp", "an earlier seed");
+        dir.write("life.bmp", "an earlier seed");
         const std::set<std::string> before = listing();
         const result r = run(c.args);
         EXPECT_EQ(r.status, c.status);
@@ -249,7 +244,7 @@ TEST_F(lifeseed, ApgcodesOnTheCommandLine)
                                                                      {160, 118}, // glider, centred
                                                                      {160, 119},
                                                                      {159, 120}}));
-    write("xp2_7", "O\n"); // a file, not the blinker
+    dir.write("xp2_7", "O\n"); // a file, not the blinker
     ASSERT_EQ(run({"-o", "file.bmp", "xp2_7@5,6"}).status, 0);
     EXPECT_EQ(livecells("file.bmp"), (std::set<std::pair<int, int>>{{5, 6}}));
 }
@@ -262,9 +257,9 @@ TEST_F(lifeseed, WritesLifeBmpUnlessToldOtherwise)
                                                 "glider.mc.gz", "glider.rle", "highlife.rle",
                                                 "life.bmp", "notes.txt"}));
     // A file whose own name holds '@' is taken whole; '--' ends the options.
-    write("glider@home.rle", "x = 3, y = 1\n3o!\n");
+    dir.write("glider@home.rle", "x = 3, y = 1\n3o!\n");
     EXPECT_EQ(run({"-o", "at.bmp", "glider@home.rle"}).status, 0);
-    write("-dash.cells", "O\n");
+    dir.write("-dash.cells", "O\n");
     EXPECT_EQ(run({"-o", "dash.bmp", "--", "-dash.cells"}).status, 0);
 }
 
@@ -330,7 +325,7 @@ TEST_F(lifeseed, EveryInputIsReadOnceAsAStream)
 TEST_F(lifeseed, AFifoWithNoWriterIsRefusedAtOnce)
 {
     ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
-    write("life.bmp", "an earlier seed");
+    dir.write("life.bmp", "an earlier seed");
     const result r = run({"fifo"}, "timeout 20");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "lifeseed: fifo: a FIFO with no writer\n");
@@ -421,7 +416,7 @@ TEST_F(lifeseed, LongNamesAndKillsLeaveNoTemporaryFile)
     EXPECT_EQ(listing(), want);
     EXPECT_EQ(livecells(longest).size(), 5u);
 
-    write("life.bmp", "an earlier seed");
+    dir.write("life.bmp", "an earlier seed");
     const std::set<std::string> before = listing();
     const result r = run({"glider.rle"}, "LD_PRELOAD='" KILLSYNC_LIBRARY "'");
     EXPECT_TRUE(r.status == -1 || r.status == 128 + SIGKILL) << r.status; // killed

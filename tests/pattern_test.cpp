@@ -278,24 +278,14 @@ TEST(sniffing, TheContentTellsTheFormat)
 class files : public ::testing::Test
 {
   protected:
-    std::string write(const std::string &name, const std::string &data)
-    {
-        const std::string path = dir.path + "/" + name;
-        FILE *f = std::fopen(path.c_str(), "wb");
-        EXPECT_TRUE(f);
-        std::fwrite(data.data(), 1, data.size(), f);
-        std::fclose(f);
-        return path;
-    }
-
     tempdir dir;
 };
 
 TEST_F(files, InputsAreReadWholeUpTo16MiB)
 {
     const std::string dots = std::string(maxinput - 2, '.') + "O\n";
-    EXPECT_EQ(readinput(write("full.cells", dots)), dots);
-    const std::string over = write("over.cells", dots + "\n");
+    EXPECT_EQ(readinput(dir.write("full.cells", dots)), dots);
+    const std::string over = dir.write("over.cells", dots + "\n");
     EXPECT_EQ(failure([&] { return readinput(over); }),
               over + ": larger than 16 MiB, too large for a pattern");
     EXPECT_EQ(failure([&] { return readpattern(dir.path + "/missing.rle"); }),

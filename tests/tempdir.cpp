@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -20,4 +21,13 @@ tempdir::~tempdir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+std::string tempdir::write(const std::string &name, const std::string &data) const
+{
+    const std::string file = path + "/" + name;
+    std::ofstream out(file, std::ios::binary);
+    if (!(out << data) || !out.flush())
+        throw std::runtime_error("cannot write " + file);
+    return file;
 }

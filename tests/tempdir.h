@@ -12,5 +12,9 @@ class tempdir
     ~tempdir();
     tempdir(const tempdir &) = delete;
     tempdir &operator=(const tempdir &) = delete;
+
+    // Writes data to the file name in the folder, and gives its path; throws when it cannot.
+    std::string write(const std::string &name, const std::string &data) const;
+
     std::string path;
 };
