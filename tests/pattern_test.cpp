@@ -76,7 +76,15 @@ void PrintTo(const parsecase &c, std::ostream *os)
     *os << c.name;
 }
 
-class rle : public ::testing::TestWithParam<std::tuple<parsecase, const char *>>
+// The line ends as strings, which the tests' descriptions print as they are, not as pointers.
+const std::vector<std::string> lineendnames(std::begin(lineends), std::end(lineends));
+
+// A case's test name: its own name and its line ends, as in "glider CRLF".
+const auto casename = [](const auto &info) {
+    return identifier(std::string(std::get<0>(info.param).name) + " " + std::get<1>(info.param));
+};
+
+class rle : public ::testing::TestWithParam<std::tuple<parsecase, std::string>>
 {
 };
 
@@ -88,11 +96,8 @@ TEST_P(rle, ParsesToItsCells)
 
 INSTANTIATE_TEST_SUITE_P(cases, rle,
                          ::testing::Combine(::testing::ValuesIn(rlecases),
-                                            ::testing::ValuesIn(lineends)),
-                         [](const auto &info) {
-                             return identifier(std::string(std::get<0>(info.param).name) + " " +
-                                               std::get<1>(info.param));
-                         });
+                                            ::testing::ValuesIn(lineendnames)),
+                         casename);
 
 struct errorcase {
     const char *text;
@@ -211,7 +216,7 @@ const parsecase plaintextcases[] = {
     {"an empty pattern with empty lines", "!Name: nothing\n\n  \n\n", {}},
 };
 
-class plaintext : public ::testing::TestWithParam<std::tuple<parsecase, const char *>>
+class plaintext : public ::testing::TestWithParam<std::tuple<parsecase, std::string>>
 {
 };
 
@@ -223,11 +228,8 @@ TEST_P(plaintext, ParsesToItsCells)
 
 INSTANTIATE_TEST_SUITE_P(cases, plaintext,
                          ::testing::Combine(::testing::ValuesIn(plaintextcases),
-                                            ::testing::ValuesIn(lineends)),
-                         [](const auto &info) {
-                             return identifier(std::string(std::get<0>(info.param).name) + " " +
-                                               std::get<1>(info.param));
-                         });
+                                            ::testing::ValuesIn(lineendnames)),
+                         casename);
 
 TEST(plaintexterrors, SayWhereAndWhy)
 {
