@@ -12,9 +12,6 @@
 namespace
 {
 
-constexpr int width = 320;
-constexpr int height = 240;
-
 // Board 0 is a random soup, a quarter live, whose counts no branch predictor can guess; board 1 is
 // the same soup 500 generations on, settled into the sparse still lifes, blinkers and gliders that
 // a board mostly holds. Each call returns a new copy.
@@ -22,26 +19,26 @@ BITMAP *soup(int board)
 {
     static BITMAP *boards[2];
     if (!boards[0]) {
-        boards[0] = create_bitmap_ex(8, width, height);
+        boards[0] = create_bitmap_ex(8, boardwidth, boardheight);
         std::mt19937 random(1);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        for (int y = 0; y < boardheight; y++)
+            for (int x = 0; x < boardwidth; x++)
                 putpixel(boards[0], x, y, random() % 4 == 0 ? live : dead);
 
-        boards[1] = create_bitmap_ex(8, width, height);
-        BITMAP *next = create_bitmap_ex(8, width, height);
-        blit(boards[0], boards[1], 0, 0, 0, 0, width, height);
+        boards[1] = create_bitmap_ex(8, boardwidth, boardheight);
+        BITMAP *next = create_bitmap_ex(8, boardwidth, boardheight);
+        blit(boards[0], boards[1], 0, 0, 0, 0, boardwidth, boardheight);
         for (int g = 0; g < 500; g++) {
-            blit(boards[1], next, 0, 0, 0, 0, width, height);
-            for (int y = 0; y < height; y++)
-                for (int x = 0; x < width; x++)
+            blit(boards[1], next, 0, 0, 0, 0, boardwidth, boardheight);
+            for (int y = 0; y < boardheight; y++)
+                for (int x = 0; x < boardwidth; x++)
                     pixelstate(boards[1], next, x, y);
-            blit(next, boards[1], 0, 0, 0, 0, width, height);
+            blit(next, boards[1], 0, 0, 0, 0, boardwidth, boardheight);
         }
         destroy_bitmap(next);
     }
-    BITMAP *b = create_bitmap_ex(8, width, height);
-    blit(boards[board], b, 0, 0, 0, 0, width, height);
+    BITMAP *b = create_bitmap_ex(8, boardwidth, boardheight);
+    blit(boards[board], b, 0, 0, 0, 0, boardwidth, boardheight);
     return b;
 }
 
@@ -49,8 +46,8 @@ BITMAP *soup(int board)
 void percell(benchmark::State &state)
 {
     state.counters["per_cell"] =
-        benchmark::Counter(width * height, benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
+        benchmark::Counter(boardwidth * boardheight, benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 // The floor: the eight getpixel calls a cell that the rule is made of, and nothing else.
@@ -59,8 +56,8 @@ void eightgetpixels(benchmark::State &state)
     BITMAP *current = soup(int(state.range(0)));
     for (auto _ : state) {
         int live_seen = 0;
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        for (int y = 0; y < boardheight; y++)
+            for (int x = 0; x < boardwidth; x++)
                 live_seen += (getpixel(current, x, y - 1) == live) +
                              (getpixel(current, x + 1, y - 1) == live) +
                              (getpixel(current, x + 1, y) == live) +
@@ -81,8 +78,8 @@ void eightgetpixelsandaputpixel(benchmark::State &state)
     BITMAP *current = soup(int(state.range(0)));
     BITMAP *next = soup(int(state.range(0)));
     for (auto _ : state) {
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        for (int y = 0; y < boardheight; y++)
+            for (int x = 0; x < boardwidth; x++)
                 putpixel(next, x, y,
                          (getpixel(current, x, y - 1) == live) +
                              (getpixel(current, x + 1, y - 1) == live) +
@@ -92,7 +89,7 @@ void eightgetpixelsandaputpixel(benchmark::State &state)
                              (getpixel(current, x - 1, y + 1) == live) +
                              (getpixel(current, x - 1, y) == live) +
                              (getpixel(current, x - 1, y - 1) == live));
-        blit(current, next, 0, 0, 0, 0, width, height);
+        blit(current, next, 0, 0, 0, 0, boardwidth, boardheight);
     }
     percell(state);
     destroy_bitmap(next);
@@ -105,11 +102,11 @@ void sweep(benchmark::State &state)
     BITMAP *current = soup(int(state.range(0)));
     BITMAP *next = soup(int(state.range(0)));
     for (auto _ : state) {
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        for (int y = 0; y < boardheight; y++)
+            for (int x = 0; x < boardwidth; x++)
                 pixelstate(current, next, x, y);
         // Keep the board the same from one iteration to the next.
-        blit(current, next, 0, 0, 0, 0, width, height);
+        blit(current, next, 0, 0, 0, 0, boardwidth, boardheight);
     }
     percell(state);
     destroy_bitmap(next);
@@ -121,19 +118,19 @@ void sweep(benchmark::State &state)
 void pass(benchmark::State &state)
 {
     BITMAP *current = soup(int(state.range(0)));
-    BITMAP *next = create_bitmap_ex(8, width, height);
-    BITMAP *screen_ = create_bitmap_ex(8, width, height);
+    BITMAP *next = create_bitmap_ex(8, boardwidth, boardheight);
+    BITMAP *screen_ = create_bitmap_ex(8, boardwidth, boardheight);
     BITMAP *seed = soup(int(state.range(0)));
-    blit(current, next, 0, 0, 0, 0, width, height);
+    blit(current, next, 0, 0, 0, 0, boardwidth, boardheight);
     for (auto _ : state) {
-        blit(next, screen_, 0, 0, 0, 0, width, height);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        blit(next, screen_, 0, 0, 0, 0, boardwidth, boardheight);
+        for (int y = 0; y < boardheight; y++)
+            for (int x = 0; x < boardwidth; x++)
                 pixelstate(current, next, x, y);
-        blit(next, current, 0, 0, 0, 0, width, height);
+        blit(next, current, 0, 0, 0, 0, boardwidth, boardheight);
         state.PauseTiming();
-        blit(seed, current, 0, 0, 0, 0, width, height);
-        blit(seed, next, 0, 0, 0, 0, width, height);
+        blit(seed, current, 0, 0, 0, 0, boardwidth, boardheight);
+        blit(seed, next, 0, 0, 0, 0, boardwidth, boardheight);
         state.ResumeTiming();
     }
     percell(state);

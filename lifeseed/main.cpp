@@ -151,11 +151,12 @@ static void draw(bmpimage *board, const patternarg &a)
         throw std::runtime_error(shown + ": does not fit: its " + std::to_string(p.width) + " x " +
                                  std::to_string(p.height) + " cells at column " +
                                  std::to_string(x) + ", row " + std::to_string(y) + " are " + off +
-                                 " of the 320 x 240 board");
+                                 " of the " + std::to_string(boardwidth) + " x " +
+                                 std::to_string(boardheight) + " board");
     for (int py = 0; py < p.height; py++)
         for (int px = 0; px < p.width; px++)
             if (p.cells[size_t(py) * p.width + px])
-                board->pixels[size_t(y + py) * boardwidth + size_t(x + px)] = 0;
+                board->pixels[size_t(y + py) * boardwidth + size_t(x + px)] = live;
 }
 
 static int fail(const std::string &why, int status)
@@ -197,7 +198,7 @@ int main(int argc, char **argv)
         board.width = boardwidth;
         board.height = boardheight;
         board.bits = 4;
-        board.pixels.assign(size_t(boardwidth) * boardheight, 15); // dead; vgapalette's white
+        board.pixels.assign(size_t(boardwidth) * boardheight, dead); // vgapalette's white
         for (const patternarg &a : patterns)
             draw(&board, a);
         writeseed(out, encodebmp(board));

@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-// The board every pattern is drawn on, and every rule is read for.
-constexpr int boardwidth = 320;
-constexpr int boardheight = 240;
+#include "board.h"
 
 // What lifeseed's readers throw: a message that says where (name:line:column) and why.
 struct patternerror : std::runtime_error {

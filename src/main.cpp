@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "bmpsafe.h"
+#include "board.h"
 #include "rule.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -123,9 +124,6 @@ static int endas(int ending)
 
 int main()
 {
-    constexpr int width = 320;
-    constexpr int height = 240;
-
     const sigset_t endings = blockendings();
     pthread_t starting;
     if (const int error =
@@ -152,12 +150,12 @@ int main()
     set_close_button_callback(closerequested);
 
     endatchecks(starting);
-    if (set_gfx_mode(GFX_AUTODETECT, width, height, 0, 0) != 0)
+    if (set_gfx_mode(GFX_AUTODETECT, boardwidth, boardheight, 0, 0) != 0)
         return fail("cannot set a 320x240 8-bit graphics mode", allegro_error);
     if (const int ending = endingcame(endings))
         return endas(ending);
 
-    BITMAP *next = create_system_bitmap(width, height);
+    BITMAP *next = create_system_bitmap(boardwidth, boardheight);
     if (!next) {
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         return fail("cannot create the board", "out of memory");
@@ -172,17 +170,17 @@ int main()
         destroy_bitmap(next);
         return 1;
     }
-    blit(current, next, 0, 0, 0, 0, width, height);
+    blit(current, next, 0, 0, 0, 0, boardwidth, boardheight);
 
     // The screen always shows the generation the sweep is about to read. A key, a close request or
     // an ending signal stops it at the next check.
     int ending = 0;
     while (!keypressed() && !(ending = endingcame(endings))) {
-        blit(next, screen, 0, 0, 0, 0, width, height);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        blit(next, screen, 0, 0, 0, 0, boardwidth, boardheight);
+        for (int y = 0; y < boardheight; y++)
+            for (int x = 0; x < boardwidth; x++)
                 pixelstate(current, next, x, y);
-        blit(next, current, 0, 0, 0, 0, width, height);
+        blit(next, current, 0, 0, 0, 0, boardwidth, boardheight);
         rest(1);
     }
 

@@ -4,8 +4,7 @@
 
 #include <allegro.h>
 
-constexpr int live = 0;
-constexpr int dead = 15;
+#include "board.h"
 
 // Writes cell (x, y) of next from its eight neighbours in current: three live make it live, two
 // leave it as it is, any other count makes it dead. Off-bitmap positions are never live.

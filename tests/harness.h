@@ -12,10 +12,8 @@
 
 #include <X11/Xlib.h>
 
+#include "board.h"
 #include "tempdir.h"
-
-constexpr int boardwidth = 320;
-constexpr int boardheight = 240;
 
 // A private Xvfb of 320x240x24, started with -displayfd and stopped with the object.
 class xserver
