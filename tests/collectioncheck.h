@@ -8,7 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
+#include "readpattern.h"
 
 using cellset = std::set<std::pair<long, long>>; // live cells, as column and row
 

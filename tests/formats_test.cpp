@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
 #include "patterncheck.h"
+#include "readpattern.h"
 #include "tempdir.h"
 
 namespace

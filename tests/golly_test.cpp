@@ -22,8 +22,11 @@
 #include <zlib.h>
 
 #include "collectioncheck.h"
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
 #include "patterncheck.h"
+#include "readpattern.h"
 #include "tempdir.h"
 
 namespace

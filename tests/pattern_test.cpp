@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
 #include "patterncheck.h"
 #include "pngcraft.h"
+#include "readpattern.h"
 #include "tempdir.h"
 
 namespace

@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
+#include "readpattern.h"
 
 using picture = std::vector<std::string>;
 

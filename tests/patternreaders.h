@@ -8,7 +8,10 @@
 
 #include <zlib.h>
 
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
+#include "readpattern.h"
 #include "step.h"
 
 // An apgcode as the command line gives it, the bytes its characters, checked by evolution. With

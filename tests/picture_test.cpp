@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "pattern.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
 #include "patterncheck.h"
 #include "picturecraft.h"
 #include "pngcraft.h"
+#include "readpattern.h"
 
 namespace
 {

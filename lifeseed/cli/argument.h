@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The grammar of one pattern on lifeseed's command line: PATTERN[@X,Y][:MODIFIER]...
+#pragma once
+
+#include <string>
+
+#include "orient.h"
+#include "pictures.h"
+#include "text.h"
+
+// A pattern as the command line gives it: which, where, and how it is to be changed.
+struct patternarg {
+    std::string arg;             // the argument as given
+    std::string path;            // an existing file, "-" for standard input, or an apgcode or name
+    bool file = false;           // whether path is a file (or "-")
+    std::string named;           // when path is no file and no apgcode, but the name of a pattern
+                                 // of the collection, that pattern's file; else empty
+    bool placed = false;         // whether @X,Y was given; else the pattern is centred
+    long x = 0, y = 0;           // where its top-left cell goes
+    orientation turn = identity; // its orientations composed, in order
+    bool evolved = false;        // whether +N was given
+    long generations = 0;        // the sum of its +N
+    pictureoptions picture;      // its picture modifiers, the last of each kind counting
+    std::string firstpicture;    // the first picture modifier as written, for messages
+};
+
+// The most generations that +N, or all of a pattern's +N together, may ask for: far beyond what any
+// evolution can reach, and far enough below LONG_MAX that sums of them and the digits read stay
+// clear of overflow.
+constexpr long maxgenerations = 1000000000000000;
+
+// True for "-", "-@X,Y" and "-:MODIFIER": standard input, placed or modified.
+bool standardinput(const std::string &arg);
+
+// The pattern arg names, split from its suffix so that real file names keep working: "-" and what
+// follows it; else the whole of arg when it names an existing file; else its longest prefix ending
+// before an '@' or ':' that names one; else arg up to its first '@' or ':', looked up in the
+// collection unless it is an apgcode. The rest must read exactly as [@X,Y](:MODIFIER)*. Throws
+// patternerror naming arg, cut short, and what it could not read.
+patternarg parsepatternarg(const std::string &arg);

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// lifeseed: draws Life patterns and pictures onto a 320 x 240 board and writes it as life's seed.
+#include <errno.h>
+#include <getopt.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "argument.h"
+#include "bmpwrite.h"
+#include "collection.h"
+#include "formats.h"
+#include "input.h"
+#include "orient.h"
+#include "output.h"
+#include "readpattern.h"
+#include "step.h"
+
+static const char usage[] =
+    "usage: lifeseed [-f] [-o FILE] PATTERN[@X,Y][:MODIFIER]...\n"
+    "Draws each PATTERN onto a 320 x 240 board, its top-left cell at column X, row Y, or\n"
+    "centred without @X,Y, and writes the board to FILE (life.bmp by default) as a seed for\n"
+    "life. Live cells win where patterns overlap. A PATTERN is a Life pattern file (RLE,\n"
+    "plaintext, Life 1.05, Life 1.06 or macrocell, plain or gzipped), a picture (PNG, JPEG,\n"
+    "GIF or WebP), an apgcode such as xq4_153, the name of a pattern of the collection (see\n"
+    "--list), or - for standard input (./- is a file named -). Each MODIFIER turns it about its\n"
+    "box (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, swap_xy_flip), takes it +N\n"
+    "generations on, in the frame of its generation 0, or changes how a picture becomes cells:\n"
+    "fit (scaled down to the board), fit=WxH, threshold=P (live below P% luminance, 50 by\n"
+    "default), invert, dither (error diffusion) or dither=ordered.\n"
+    "  -o, --output=FILE  write the seed to FILE; - is standard output, if not a terminal\n"
+    "  -f, --force        replace FILE even when it is not a seed (a BMP) or empty\n"
+    "  --list             list the collection's patterns: name, kind, size, what it is\n"
+    "  --help             print this help\n"
+    "  --version          print the version\n"
+    "Exit status: 0 written; 1 a pattern, a file or the output failed; 2 a wrong command line.\n";
+
+// A wrong command line: status 2, and a pointer to the help.
+struct usageerror : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The long options without a short one, by the values getopt gives them.
+enum { help = 256, version, list };
+
+struct options {
+    std::string output = "life.bmp";
+    bool force = false;
+    int printing = 0;                  // help, version or list, once read: the run prints it alone
+    std::vector<std::string> patterns; // in order
+};
+
+// The options, wherever they stand before "--", and the patterns. "-@X,Y" and "-:MODIFIER",
+// standard input placed or modified, are taken as patterns before getopt could read '@' or ':' as
+// options.
+static options readoptions(int argc, char **argv)
+{
+    static const option longoptions[] = {
+        {"output", required_argument, nullptr, 'o'}, {"force", no_argument, nullptr, 'f'},
+        {"help", no_argument, nullptr, help},        {"version", no_argument, nullptr, version},
+        {"list", no_argument, nullptr, list},        {}};
+    options o;
+    bool output = false;
+    opterr = 0; // every message is lifeseed's own
+    while (!o.printing) {
+        if (optind < argc && standardinput(argv[optind])) {
+            o.patterns.push_back(argv[optind++]);
+            continue;
+        }
+        const int at = optind;
+        const int c = getopt_long(argc, argv, "+:fo:", longoptions, nullptr);
+        const std::string given = argv[optind - 1]; // the option, when it is the last in its word
+        if (c == -1 && optind == argc)
+            break;
+        if (c == -1 && optind > at) { // past "--": all the rest are patterns
+            o.patterns.insert(o.patterns.end(), argv + optind, argv + argc);
+            break;
+        }
+        switch (c) {
+        case -1:
+            o.patterns.push_back(argv[optind++]);
+            break;
+        case 'o':
+            if (output)
+                throw usageerror("-o (--output) given twice");
+            if (!*optarg)
+                throw usageerror("-o (--output) needs a file name, not an empty one");
+            o.output = optarg;
+            output = true;
+            break;
+        case 'f':
+            o.force = true;
+            break;
+        case help:
+        case version:
+        case list:
+            o.printing = c;
+            break;
+        case ':': // only -o takes a value
+            throw usageerror(std::string(given.compare(0, 2, "--") == 0 ? "--output" : "-o") +
+                             " needs a file name");
+        default: // '?'
+            if (optopt == 'f' || optopt == help || optopt == version || optopt == list)
+                throw usageerror(excerpt(given) + ": takes no value");
+            throw usageerror("unknown option " +
+                             excerpt(optopt == 0 ? given : std::string("-") + char(optopt)));
+        }
+    }
+    if (o.patterns.empty() && !o.printing)
+        throw usageerror("no pattern given");
+    int standard = 0;
+    for (const std::string &p : o.patterns)
+        if (standardinput(p) && standard++)
+            throw usageerror("standard input (-) given twice; it can be read only once");
+    return o;
+}
+
+// Draws the pattern that a names onto the board, where it asks.
+static void draw(bmpimage *board, const patternarg &a)
+{
+    const std::string shown = excerpt(a.arg);
+    const bool apgcode = !a.file && apgcodelike(a.path);
+    if (a.picture.given && apgcode)
+        throw std::runtime_error(shown + ": \"" + excerpt(a.firstpicture) +
+                                 "\" is a picture modifier, and an apgcode is a Life pattern");
+    struct stat st;
+    if (!a.file && !apgcode && a.named.empty() && collectionname(a.path) &&
+        stat(a.path.c_str(), &st) != 0 && errno == ENOENT)
+        throw patternerror(excerpt(a.path) + ": no such file, nor a pattern of that name in the " +
+                           "collection (lifeseed --list names them)");
+    // The picture modifiers act on the picture as it becomes cells, the orientations on the cells.
+    // A name's file is read under the name, which its path cut short would hide.
+    pattern p =
+        orient(apgcode           ? apgcodepattern(a.path)
+               : a.named.empty() ? readpattern(a.path, a.picture)
+                                 : parsepattern(readinput(a.named), excerpt(a.path), a.picture),
+               a.turn);
+    // +N keeps generation 0's frame: @X,Y places generation 0's top-left cell, and the evolved
+    // cells lie left and top of it. Turned first or last, the cells are the same.
+    long left = 0, top = 0;
+    if (a.evolved)
+        p = evolve(p, a.generations, shown, &left, &top);
+    long x = a.x + left, y = a.y + top;
+    if (!a.placed) {
+        x = (boardwidth - p.width) / 2;
+        y = (boardheight - p.height) / 2;
+    }
+    if (const std::string off = offboard(p, x, y); !off.empty())
+        throw std::runtime_error(shown + ": does not fit: its " + std::to_string(p.width) + " x " +
+                                 std::to_string(p.height) + " cells at column " +
+                                 std::to_string(x) + ", row " + std::to_string(y) + " are " + off +
+                                 " of the " + std::to_string(boardwidth) + " x " +
+                                 std::to_string(boardheight) + " board");
+    for (int py = 0; py < p.height; py++)
+        for (int px = 0; px < p.width; px++)
+            if (p.cells[size_t(py) * p.width + px])
+                board->pixels[size_t(y + py) * boardwidth + size_t(x + px)] = live;
+}
+
+static int fail(const std::string &why, int status)
+{
+    fprintf(stderr, "lifeseed: %s\n", why.c_str());
+    return status;
+}
+
+// Help and version go to stdout; a write of them that fails is an error like any other.
+static int print(const char *text)
+{
+    if (fputs(text, stdout) == EOF || fflush(stdout) != 0)
+        return fail(std::string("cannot write to standard output: ") + strerror(errno), 1);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        const options o = readoptions(argc, argv);
+        if (o.printing == help)
+            return print(usage);
+        if (o.printing == version)
+            return print("lifeseed " LIFE_VERSION "\n");
+        if (o.printing == list)
+            return print(collectionlist().c_str());
+        std::vector<patternarg> patterns;
+        std::vector<std::string> inputs;
+        for (const std::string &arg : o.patterns) {
+            patterns.push_back(parsepatternarg(arg));
+            // A name's file in the collection is as much an input as a file given by its path.
+            const patternarg &a = patterns.back();
+            if (const std::string file = a.file ? a.path : a.named; !file.empty())
+                inputs.push_back(file);
+        }
+        const seedoutput out = seedtarget(o.output, inputs, o.force);
+
+        bmpimage board;
+        board.width = boardwidth;
+        board.height = boardheight;
+        board.bits = 4;
+        board.pixels.assign(size_t(boardwidth) * boardheight, dead); // vgapalette's white
+        for (const patternarg &a : patterns)
+            draw(&board, a);
+        writeseed(out, encodebmp(board));
+        return 0;
+    } catch (const usageerror &e) {
+        return fail(std::string(e.what()) + "; try lifeseed --help", 2);
+    } catch (const std::bad_alloc &) {
+        return fail("out of memory", 1);
+    } catch (const std::runtime_error &e) {
+        return fail(e.what(), 1);
+    }
+}

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// lifeseed's text formats: one reader for each, each making the pattern that a file or code holds.
+#pragma once
+
+#include <string>
+
+#include "pattern.h"
+#include "text.h"
+
+// An RLE pattern: optional '#' lines, "x = W, y = H[, rule = R]", then runs of cells ('b' or '.'
+// dead; 'o', 'A' and 'p' to 'y' live, as Golly reads a rule of two states) and '$' ends of rows,
+// up to '!' or the end of the text; line breaks may fall anywhere in the runs, blanks between
+// them, and '#' lines among them are comments.
+pattern parserle(const std::string &text, const std::string &name);
+
+// A plaintext pattern: '!' comment lines, then rows of '.' dead and 'O' live; short rows end dead.
+pattern parseplaintext(const std::string &text, const std::string &name);
+
+// Life 1.05: "#Life 1.05", '#D' and other '#' comment lines, "#N" (Conway's rule) or "#R RULE",
+// and "#P X Y" blocks of rows of '.' dead and '*' live, each block's top-left cell at X, Y.
+pattern parselife105(const std::string &text, const std::string &name);
+
+// Life 1.06: "#Life 1.06", then an "X Y" pair of a live cell a line; '#' lines are comments but
+// "#R RULE".
+pattern parselife106(const std::string &text, const std::string &name);
+
+// Macrocell: "[M2]", "#R RULE" and other '#' lines, 8 x 8 leaves of '.', '*' and '$', and
+// "LEVEL NW NE SW SE" nodes; the last node is the whole pattern, of which the live cells' box is
+// found in the tree before any of it is drawn.
+pattern parsemacrocell(const std::string &text, const std::string &name);
+
+// In every text format, LF, CRLF and CR end lines, blanks before a line's first character are
+// ignored, a UTF-8 byte-order mark at the start is skipped, and a rule must be Conway's on this
+// board (ruleproblem).
+
+// gzip data decompressed, in one member or several; refused when it holds more than maxinput
+// bytes.
+std::string gunzip(const std::string &bytes, const std::string &name);
+
+// True when name begins as an apgcode does, in any case: "xs", "xp" or "xq", then a digit or '_'.
+bool apgcodelike(const std::string &name);
+
+// What an apgcode's prefix says its object is: 's' a still life of number cells, 'p' an
+// oscillator of period number, 'q' a spaceship of period number.
+struct apgclaim {
+    char kind = 0;
+    long number = 0;
+};
+
+// An apgcode, the extended Wechsler format of still lifes (xs), oscillators (xp) and spaceships
+// (xq): the population or period, '_', then columns of five cells '0'-'9' and 'a'-'v', 'w', 'x'
+// and 'y?' for runs of empty columns, and 'z' for the next strip of five rows; at least one cell
+// live. Its prefix's claim in *claim, when claim is given; it is not checked here.
+pattern parseapgcode(const std::string &code, apgclaim *claim = nullptr);

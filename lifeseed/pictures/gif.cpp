@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// The GIF reader, through giflib: the first frame on the logical screen, row by row, the screen
+// around it and its transparent pixels white.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "rowsink.h"
+#include "text.h"
+
+namespace
+{
+
+// A screen streams row by row, up to this many megapixels; an interlaced frame, whose rows come
+// in four passes, is held whole, a byte a pixel, up to the other.
+constexpr long streamedpixels = 100, heldpixels = 24;
+
+struct source {
+    const std::string &bytes;
+    size_t at = 0;
+};
+
+int readbytes(GifFileType *gif, GifByteType *out, int length)
+{
+    source &s = *static_cast<source *>(gif->UserData);
+    const size_t n = std::min(size_t(length), s.bytes.size() - s.at);
+    std::memcpy(out, s.bytes.data() + s.at, n);
+    s.at += n;
+    return int(n);
+}
+
+struct closer {
+    void operator()(GifFileType *gif) const
+    {
+        int error;
+        DGifCloseFile(gif, &error);
+    }
+};
+
+} // namespace
+
+pattern parsegif(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    source in{bytes};
+    int error = 0;
+    const std::unique_ptr<GifFileType, closer> gif(DGifOpen(&in, readbytes, &error));
+    const auto fail = [&](int e) {
+        throw patternerror(name + ": unreadable GIF: " +
+                           (GifErrorString(e) ? GifErrorString(e) : "unknown error"));
+    };
+    if (!gif)
+        fail(error);
+    const long width = gif->SWidth, height = gif->SHeight;
+    picturelimit(width, height, streamedpixels, "a GIF screen", name);
+    rowsink p = startpicture(width, height, 1, options, name);
+
+    // Records up to the first image: extensions (of which a graphic control block gives the
+    // transparent colour) and their sub-blocks, each read once.
+    int transparent = -1;
+    for (GifRecordType record = UNDEFINED_RECORD_TYPE; record != IMAGE_DESC_RECORD_TYPE;) {
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR)
+            fail(gif->Error);
+        if (record == TERMINATE_RECORD_TYPE)
+            throw patternerror(name + ": a GIF of no image");
+        if (record != EXTENSION_RECORD_TYPE)
+            continue;
+        int code;
+        GifByteType *block;
+        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+            fail(gif->Error);
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
+            GraphicsControlBlock gcb;
+            DGifExtensionToGCB(block[0], block + 1, &gcb);
+            transparent = gcb.TransparentColor;
+        }
+        while (block)
+            if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                fail(gif->Error);
+    }
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
+        fail(gif->Error);
+    const GifImageDesc &frame = gif->Image;
+    const ColorMapObject *colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!colours)
+        throw patternerror(name + ": a GIF whose first frame has no colour table");
+    picturelimit(frame.Width, frame.Height, frame.Interlace ? heldpixels : streamedpixels,
+                 frame.Interlace ? "an interlaced GIF frame" : "a GIF frame", name);
+
+    // Each colour's luminance; indices past the table are black, the transparent one white.
+    double palette[256];
+    for (int i = 0; i < 256; i++) {
+        const GifColorType *c = i < colours->ColorCount ? &colours->Colors[i] : nullptr;
+        palette[i] = i == transparent ? lumwhite
+                     : c              ? luminance8(c->Red, c->Green, c->Blue, 255)
+                                      : luminance8(0, 0, 0, 255);
+    }
+    // The frame's rows that fall on the screen, and its columns.
+    const long top = frame.Top, left = frame.Left;
+    const long rows = std::max(0L, std::min<long>(frame.Height, height - top));
+    const long columns = std::max(0L, std::min<long>(frame.Width, width - left));
+    std::vector<GifPixelType> line(size_t(frame.Width));
+    std::vector<GifPixelType> held;
+    if (frame.Interlace && rows > 0 && columns > 0) {
+        // Passes of every eighth row from 0, every eighth from 4, every fourth from 2, every
+        // second from 1; only the rows that fall on the screen are kept.
+        const int passes[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+        held.resize(size_t(rows) * frame.Width);
+        for (const auto &pass : passes)
+            for (long y = pass[0]; y < frame.Height; y += pass[1]) {
+                GifPixelType *to = y < rows ? &held[size_t(y) * frame.Width] : line.data();
+                if (DGifGetLine(gif.get(), to, frame.Width) == GIF_ERROR)
+                    fail(gif->Error);
+            }
+    }
+
+    picturerows(p, int(width), int(height));
+    std::vector<double> row(static_cast<size_t>(width));
+    for (long y = 0; y < height; y++) {
+        if (y < top || y >= top + rows || columns == 0) {
+            addplainrow(p, lumwhite);
+            continue;
+        }
+        const GifPixelType *pixels = line.data();
+        if (frame.Interlace)
+            pixels = &held[size_t(y - top) * frame.Width];
+        else if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+            fail(gif->Error);
+        std::fill(row.begin(), row.end(), lumwhite);
+        for (long x = 0; x < columns; x++)
+            row[size_t(left + x)] = palette[pixels[x]];
+        addrow(p, row.data());
+    }
+    // The rest of the file, past the rows the screen shows, is never read.
+    return picturecells(p);
+}

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+// The JPEG reader, through libjpeg: decoded at the smallest DCT scale that still gives each cell
+// a pixel, its rows averaged as they come, and turned upright as its EXIF orientation says.
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "rowsink.h"
+#include "text.h"
+
+namespace
+{
+
+// A JPEG of one scan streams through the decoder, a few rows of blocks at a time; one of several
+// scans (a progressive one) is held whole, every coefficient of it, 2 to 8 bytes a pixel, until
+// its last scan is in. And no JPEG may have more scans than a progressive one needs: libjpeg's
+// own progressions have 6 to 10, the most thorough a few dozen.
+constexpr long streamedpixels = 100, heldpixels = 24;
+constexpr int maxscans = 100;
+constexpr long maxmemory = 256L << 20; // what libjpeg may allocate, a second guard on held ones
+
+// EXIF's orientation tag in the TIFF data of an APP1 segment: 1, as stored, unless the tag is
+// there, a single SHORT of 1 to 8, in the first IFD.
+int tifforientation(std::string_view t)
+{
+    // The byte order, the mark 42 and the first IFD's offset: 8 bytes, or no orientation.
+    const bool little = t.substr(0, 4) == std::string_view("II*\0", 4);
+    if (t.size() < 8 || (!little && t.substr(0, 4) != std::string_view("MM\0*", 4)))
+        return 1;
+    const auto u16 = [&](size_t at) {
+        const uint32_t a = uint8_t(t[at]), b = uint8_t(t[at + 1]);
+        return little ? b << 8 | a : a << 8 | b;
+    };
+    const auto u32 = [&](size_t at) {
+        return little ? u16(at + 2) << 16 | u16(at) : u16(at) << 16 | u16(at + 2);
+    };
+    const size_t ifd = u32(4);
+    if (ifd > t.size() || t.size() - ifd < 2)
+        return 1;
+    const size_t entries = u16(ifd);
+    for (size_t i = 0; i < entries && t.size() - ifd - 2 >= 12 * (i + 1); i++) {
+        const size_t at = ifd + 2 + 12 * i;
+        if (u16(at) == 0x0112) {
+            const uint32_t v = u16(at + 8);
+            return u16(at + 2) == 3 && u32(at + 4) == 1 && v >= 1 && v <= 8 ? int(v) : 1;
+        }
+    }
+    return 1;
+}
+
+// What a walk over the file's markers finds, before libjpeg is given it: the orientation of the
+// first EXIF APP1 segment before the first scan (1 where there is none), and how many scans there
+// are, counted as libjpeg reads them: bytes that are no marker are passed over, and a scan's
+// entropy-coded data ends at the first 0xff that is followed by neither 0, a fill 0xff nor a
+// restart marker. Each length is checked; the walk ends at EOI, the file's end or past maxscans.
+struct markers {
+    int orientation = 1;
+    int scans = 0;
+};
+
+markers walkmarkers(const std::string &b)
+{
+    markers m;
+    bool exif = false;
+    for (size_t at = 2; at + 1 < b.size() && m.scans <= maxscans;) {
+        const uint8_t marker = uint8_t(b[at + 1]);
+        if (uint8_t(b[at]) != 0xff || marker == 0xff || marker == 0) {
+            at++;
+            continue;
+        }
+        if (marker == 0xd9)
+            break;
+        if (marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7)) {
+            at += 2; // a marker without a length
+            continue;
+        }
+        if (b.size() - at < 4)
+            break;
+        const size_t length = size_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+        if (length < 2 || length > b.size() - at - 2)
+            break;
+        if (marker == 0xe1 && !exif && m.scans == 0 && length >= 8 &&
+            b.compare(at + 4, 6, "Exif\0\0", 6) == 0) {
+            m.orientation = tifforientation(std::string_view(b).substr(at + 10, length - 8));
+            exif = true;
+        }
+        at += 2 + length;
+        if (marker == 0xda) {
+            m.scans++;
+            while (at + 1 < b.size() &&
+                   (uint8_t(b[at]) != 0xff || b[at + 1] == 0 || uint8_t(b[at + 1]) == 0xff ||
+                    (uint8_t(b[at + 1]) >= 0xd0 && uint8_t(b[at + 1]) <= 0xd7)))
+                at++;
+        }
+    }
+    return m;
+}
+
+// What a decoding holds. libjpeg reports a fatal error by calling error_exit, which must not
+// return; it jumps back to parsejpeg, and so all that parsejpeg uses after the jump lives here,
+// on the heap, where the jump leaves its values alone.
+struct decoder {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = "";
+    rowsink pixels;
+    std::vector<JSAMPLE> samples; // a row as decoded
+    std::vector<double> row;      // and as luminance
+    ~decoder()
+    {
+        jpeg_destroy_decompress(&cinfo); // nothing, if it was never created
+    }
+};
+
+[[noreturn]] void fatal(j_common_ptr cinfo)
+{
+    decoder *d = static_cast<decoder *>(cinfo->client_data);
+    (*cinfo->err->format_message)(cinfo, d->message);
+    std::longjmp(d->jump, 1);
+}
+
+// Warnings, of corrupt or missing data, are not shown: libjpeg goes on as every viewer does.
+void quiet(j_common_ptr, int) {}
+
+// Called as the decoder reads its input: stops a file of too many scans as the next one starts,
+// should libjpeg find more than the walk over its markers did.
+void countscans(j_common_ptr cinfo)
+{
+    decoder *d = static_cast<decoder *>(cinfo->client_data);
+    if (d->cinfo.input_scan_number > maxscans) {
+        std::snprintf(d->message, sizeof d->message, "more than %d scans", maxscans);
+        std::longjmp(d->jump, 1);
+    }
+}
+
+// A row of decoded samples as luminance: grey, RGB, or CMYK, whose inks Adobe's files store
+// inverted (255 no ink), as libjpeg hands them back. Grey and RGB are opaque, so each sample's
+// part of the luminance, an integer, is looked up, and their sum is luminance8's to the last bit.
+void rowluminance(const decoder &d, double *row)
+{
+    const jpeg_decompress_struct &c = d.cinfo;
+    const JSAMPLE *s = d.samples.data();
+    const JDIMENSION n = c.output_width;
+    static const struct parts {
+        double of[3][256];
+        parts()
+        {
+            for (int v = 0; v < 256; v++) {
+                of[0][v] = luminance8(v, 0, 0, 255) - luminance8(0, 0, 0, 255);
+                of[1][v] = luminance8(0, v, 0, 255) - luminance8(0, 0, 0, 255);
+                of[2][v] = luminance8(0, 0, v, 255) - luminance8(0, 0, 0, 255);
+            }
+        }
+    } p;
+    const auto cmyk = [&](uint32_t ink, uint32_t k) {
+        const uint32_t level = c.saw_Adobe_marker ? ink * k : (255 - ink) * (255 - k);
+        return (level * 257 + 127) / 255; // of 255 * 255, to 16 bits
+    };
+    if (c.out_color_space == JCS_GRAYSCALE)
+        for (JDIMENSION x = 0; x < n; x++)
+            row[x] = p.of[0][s[x]] + p.of[1][s[x]] + p.of[2][s[x]];
+    else if (c.out_color_space == JCS_RGB)
+        for (JDIMENSION x = 0; x < n; x++, s += 3)
+            row[x] = p.of[0][s[0]] + p.of[1][s[1]] + p.of[2][s[2]];
+    else
+        for (JDIMENSION x = 0; x < n; x++, s += 4)
+            row[x] = luminance(cmyk(s[0], s[3]), cmyk(s[1], s[3]), cmyk(s[2], s[3]), 65535);
+}
+
+// Decodes the picture into d.pixels, its rows averaged into cells as they come.
+void decode(decoder &d, const std::string &bytes, const std::string &name,
+            const pictureoptions &options, int orientation)
+{
+    jpeg_decompress_struct *c = &d.cinfo;
+    c->err = jpeg_std_error(&d.errors);
+    d.errors.error_exit = fatal;
+    d.errors.emit_message = quiet;
+    c->client_data = &d;
+    if (setjmp(d.jump))
+        throw patternerror(name + ": unreadable JPEG: " + d.message);
+    jpeg_create_decompress(c);
+    d.progress.progress_monitor = countscans;
+    c->progress = &d.progress;
+    c->mem->max_memory_to_use = maxmemory;
+    jpeg_mem_src(c, reinterpret_cast<const unsigned char *>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(c, TRUE);
+
+    const bool held = jpeg_has_multiple_scans(c);
+    picturelimit(c->image_width, c->image_height, held ? heldpixels : streamedpixels,
+                 c->progressive_mode ? "a progressive JPEG"
+                 : held              ? "a JPEG of several scans"
+                                     : "a JPEG",
+                 name);
+    if (c->num_components != 1 && c->num_components != 3 && c->num_components != 4)
+        throw patternerror(name + ": a JPEG of " + many(c->num_components, "colour component") +
+                           "; lifeseed reads grey, colour and CMYK ones");
+    d.pixels = startpicture(c->image_width, c->image_height, orientation, options, name);
+    c->out_color_space = c->num_components == 1   ? JCS_GRAYSCALE
+                         : c->num_components == 3 ? JCS_RGB
+                                                  : JCS_CMYK;
+    // The smallest of libjpeg's scales, m/8, at which the picture is at least a pixel for each
+    // cell: the inverse DCT does most of the shrinking, for next to nothing. Its size at that
+    // scale is image_width * m / 8 pixels, of which libjpeg's last one may be a part; a picture
+    // that is not to shrink is decoded at its own size, as it is stored.
+    const long wide = c->image_width, high = c->image_height;
+    for (unsigned m = 1; m <= 8; m++) {
+        c->scale_num = m;
+        c->scale_denom = 8;
+        if (wide * m >= 8L * d.pixels.outwidth && high * m >= 8L * d.pixels.outheight)
+            break;
+    }
+    jpeg_calc_output_dimensions(c);
+    jpeg_start_decompress(c);
+    picturerows(d.pixels, int(c->output_width), int(c->output_height), wide * c->scale_num,
+                high * c->scale_num);
+    d.samples.resize(size_t(c->output_width) * c->output_components);
+    d.row.resize(c->output_width);
+    while (c->output_scanline < c->output_height) {
+        JSAMPROW rows[] = {d.samples.data()};
+        if (jpeg_read_scanlines(c, rows, 1) != 1)
+            break;
+        rowluminance(d, d.row.data());
+        addrow(d.pixels, d.row.data());
+    }
+    // Whatever follows the last row is never read.
+    jpeg_abort_decompress(c);
+}
+
+} // namespace
+
+pattern parsejpeg(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    const markers found = walkmarkers(bytes);
+    if (found.scans > maxscans)
+        throw patternerror(name + ": a JPEG of more than " + std::to_string(maxscans) + " scans");
+    const auto d = std::make_unique<decoder>();
+    decode(*d, bytes, name, options, found.orientation);
+    return picturecells(d->pixels);
+}

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The PNG reader, through libspng: the picture row by row as it inflates, an interlaced one each
+// pass's rows as they come.
+#include <memory>
+#include <vector>
+
+#include <spng.h>
+
+#include "rowsink.h"
+#include "text.h"
+
+namespace
+{
+
+// A picture of up to this many megapixels, its rows streamed as they inflate, an interlaced
+// one's passes too. Its image data is as much as 8 bytes a pixel, and unfiltering samples that
+// no filter predicts is most of the cost: about 50 ns a pixel, 1.2 s for the largest.
+constexpr long megapixels = 24;
+
+uint32_t bigendian(const std::string &s, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; i++)
+        v = v << 8 | uint8_t(s[at + i]);
+    return v;
+}
+
+// Whether a chunk can change a pixel: the critical ones (IHDR, PLTE, IDAT, IEND, and any other
+// that the decoder must refuse) and tRNS. Text, colour profiles and the rest never change a cell,
+// and the decoder never sees them, which spares it whatever their lengths claim.
+bool imagechunk(const std::string &bytes, size_t at)
+{
+    return (bytes[at + 4] & 0x20) == 0 || bytes.compare(at + 4, 4, "tRNS") == 0;
+}
+
+// Checks that the chunks after the signature lie within the file, up to IEND or the end.
+void checkchunks(const std::string &bytes, const std::string &name)
+{
+    for (size_t at = 8; at < bytes.size();) {
+        if (bytes.size() - at < 8)
+            throw patternerror(name + ": the file ends inside a chunk's header");
+        const uint32_t length = bigendian(bytes, at);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
+            throw patternerror(name + ": its " + excerpt(type) + " chunk claims " +
+                               std::to_string(length) + " bytes, more than the file holds");
+        at += 12 + size_t(length);
+        if (type == "IEND")
+            break;
+    }
+}
+
+// The file as the decoder reads it: the signature and the image chunks, the others passed over
+// as it goes (checkchunks has seen that each lies within the file).
+struct imagestream {
+    const std::string &bytes;
+    size_t at = 0;      // the next byte to give
+    size_t left = 8;    // of the signature or the chunk being given
+    bool ended = false; // IEND given
+};
+
+int readimage(spng_ctx *, void *user, void *out, size_t length)
+{
+    imagestream &s = *static_cast<imagestream *>(user);
+    char *to = static_cast<char *>(out);
+    while (length > 0) {
+        while (s.left == 0) {
+            if (s.ended || s.bytes.size() - s.at < 12)
+                return SPNG_IO_EOF;
+            const size_t chunk = 12 + size_t(bigendian(s.bytes, s.at));
+            s.ended = s.bytes.compare(s.at + 4, 4, "IEND") == 0;
+            if (imagechunk(s.bytes, s.at))
+                s.left = chunk;
+            else
+                s.at += chunk;
+        }
+        const size_t n = std::min(length, s.left);
+        s.bytes.copy(to, n, s.at);
+        to += n, s.at += n, s.left -= n, length -= n;
+    }
+    return 0;
+}
+
+// A row of 16-bit RGBA pixels as luminance, at its pixels from first, every step.
+void rowluminance(const uint16_t *rgba, int first, int step, int width, double *row)
+{
+    for (int x = first; x < width; x += step)
+        row[x] = luminance(rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2], rgba[4 * x + 3]);
+}
+
+} // namespace
+
+pattern parsepng(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        throw patternerror(name + ": not a PNG");
+    checkchunks(bytes, name);
+    const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+    const auto check = [&](int e) {
+        if (e != 0 && e != SPNG_EOI)
+            throw patternerror(name + ": unreadable PNG: " + spng_strerror(e));
+        return e;
+    };
+    if (!ctx)
+        check(SPNG_EMEM);
+    imagestream stream{bytes};
+    check(spng_set_png_stream(ctx.get(), readimage, &stream));
+    spng_ihdr ihdr;
+    check(spng_get_ihdr(ctx.get(), &ihdr));
+    picturelimit(ihdr.width, ihdr.height, megapixels,
+                 ihdr.interlace_method != 0 ? "an interlaced PNG" : "a PNG", name);
+    rowsink p = startpicture(ihdr.width, ihdr.height, 1, options, name);
+    picturerows(p, int(ihdr.width), int(ihdr.height));
+    std::vector<double> row(ihdr.width);
+
+    // Every kind of PNG as 16-bit RGBA, so that 16-bit pictures keep all their precision; gamma
+    // and colour profiles are not applied: the samples are taken as they are stored. Decoding
+    // stops after the last row: image data that goes on past it is never inflated.
+    // Interlaced rows come in seven passes, each row of a pass given its pixels where they fall
+    // in the whole row, every eighth, fourth or second from its first: each is added as a part
+    // of its row as it comes, so that no pass is held.
+    const int passes[7][2] = {{0, 8}, {4, 8}, {0, 4}, {2, 4}, {0, 2}, {1, 2}, {0, 1}};
+    const bool interlaced = ihdr.interlace_method != 0;
+    const size_t rowsize = size_t(ihdr.width) * 4;
+    check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA16,
+                            SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    std::vector<uint16_t> rgba(rowsize);
+    for (int e = 0; e != SPNG_EOI;) {
+        spng_row_info info;
+        check(spng_get_row_info(ctx.get(), &info));
+        e = check(spng_decode_row(ctx.get(), rgba.data(), rowsize * 2));
+        if (!interlaced) {
+            rowluminance(rgba.data(), 0, 1, int(ihdr.width), row.data());
+            addrow(p, row.data());
+            continue;
+        }
+        const int *pass = passes[info.pass];
+        std::fill(row.begin(), row.end(), 0.0);
+        rowluminance(rgba.data(), pass[0], pass[1], int(ihdr.width), row.data());
+        addrowpart(p, row.data(), int(info.row_num));
+    }
+    return picturecells(p);
+}

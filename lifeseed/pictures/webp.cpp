@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// The WebP reader, through libwebp: a still picture, lossy or lossless, decoded whole with its
+// alpha.
+#include <vector>
+
+#include <webp/decode.h>
+
+#include "rowsink.h"
+#include "text.h"
+
+namespace
+{
+
+// Decoded whole, 4 bytes a pixel (and a lossless one's 4 more inside the decoder), up to this
+// many megapixels.
+constexpr long heldpixels = 24;
+
+const char *status(VP8StatusCode s)
+{
+    switch (s) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+        return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR:
+        return "corrupt data";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "a feature libwebp does not support";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return "the file ends too soon";
+    default:
+        return "decoding failed";
+    }
+}
+
+} // namespace
+
+pattern parsewebp(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    const auto data = reinterpret_cast<const uint8_t *>(bytes.data());
+    const auto check = [&](VP8StatusCode s) {
+        if (s != VP8_STATUS_OK)
+            throw patternerror(name + ": unreadable WebP: " + status(s));
+    };
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        throw patternerror(name + ": unreadable WebP: libwebp is not the version built for");
+    check(WebPGetFeatures(data, bytes.size(), &config.input));
+    if (config.input.has_animation)
+        throw patternerror(name + ": an animated WebP; lifeseed reads still ones");
+    const int width = config.input.width, height = config.input.height;
+    picturelimit(width, height, heldpixels, "a WebP", name);
+    rowsink p = startpicture(width, height, 1, options, name);
+
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    config.output.colorspace = MODE_RGBA; // not premultiplied
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = rgba.data();
+    config.output.u.RGBA.stride = width * 4;
+    config.output.u.RGBA.size = rgba.size();
+    check(WebPDecode(data, bytes.size(), &config));
+
+    picturerows(p, width, height);
+    std::vector<double> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; y++) {
+        const uint8_t *s = &rgba[size_t(y) * width * 4];
+        for (int x = 0; x < width; x++, s += 4)
+            row[size_t(x)] = luminance8(s[0], s[1], s[2], s[3]);
+        addrow(p, row.data());
+    }
+    return picturecells(p);
+}

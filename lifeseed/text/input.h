@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// Reading an input whole, from a file, a FIFO or standard input, within the limits of what a
+// pattern or a picture may hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The most a pattern's text may hold, gzipped or not: large enough for any pattern that fits the
+// board, with its comments; no text is parsed past it, nor gzip data decompressed past it.
+constexpr size_t maxinput = 16 << 20;
+
+// The most a picture file may hold: a phone's photograph, with room to spare.
+constexpr size_t maxpicture = 64 << 20;
+
+// The whole of an input, read once as a stream so that FIFOs, pipes and standard input ("-") read
+// as files do; a FIFO with no writer is refused at once, and so is an input larger than
+// maxpicture (parsepattern holds the text formats to maxinput).
+std::string readinput(const std::string &path);
