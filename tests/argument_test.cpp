@@ -41,39 +41,42 @@ TEST_F(argument, SplitsAtTheLongestFileName)
 {
     struct split {
         std::string arg, path;
-        bool file, placed;
+        patternarg::source from;
+        bool placed;
         long x, y;
         orientation turn;
     };
     const split cases[] = {
-        {"glider@2x.png", "glider@2x.png", true, false, 0, 0, identity},
-        {"glider@2x.png@3,4", "glider@2x.png", true, true, 3, 4, identity},
-        {"12:00.rle", "12:00.rle", true, false, 0, 0, identity},
-        {"12:00.rle:rcw", "12:00.rle", true, false, 0, 0, rcw},
-        {"12:00.rle@-5,-6:flip", "12:00.rle", true, true, -5, -6, flip},
-        {"C:/x.rle@999999,-999999", "C:/x.rle", true, true, 999999, -999999, identity},
-        {"a:b:flip_x", "a:b", true, false, 0, 0, flip_x}, // the longest prefix that is a file
-        {"a:flip_y", "a", true, false, 0, 0, flip_y},
-        {"a:b@1,2", "a:b", true, true, 1, 2, identity},
-        {"xq4_153@1,2:rcw:rcw", "xq4_153", false, true, 1, 2, flip}, // no file: the first '@'
-        {"gosper-gun:swap_xy", "gosper-gun", false, false, 0, 0, swap_xy},
-        {"-", "-", true, false, 0, 0, identity},
-        {"-@10,20:rccw", "-", true, true, 10, 20, rccw},
-        {"-:swap_xy_flip", "-", true, false, 0, 0, swap_xy_flip},
+        {"glider@2x.png", "glider@2x.png", patternarg::file, false, 0, 0, identity},
+        {"glider@2x.png@3,4", "glider@2x.png", patternarg::file, true, 3, 4, identity},
+        {"12:00.rle", "12:00.rle", patternarg::file, false, 0, 0, identity},
+        {"12:00.rle:rcw", "12:00.rle", patternarg::file, false, 0, 0, rcw},
+        {"12:00.rle@-5,-6:flip", "12:00.rle", patternarg::file, true, -5, -6, flip},
+        {"C:/x.rle@999999,-999999", "C:/x.rle", patternarg::file, true, 999999, -999999, identity},
+        {"a:b:flip_x", "a:b", patternarg::file, false, 0, 0,
+         flip_x}, // the longest prefix that is a file
+        {"a:flip_y", "a", patternarg::file, false, 0, 0, flip_y},
+        {"a:b@1,2", "a:b", patternarg::file, true, 1, 2, identity},
+        {"xq4_153@1,2:rcw:rcw", "xq4_153", patternarg::apgcode, true, 1, 2,
+         flip}, // no file: the first '@'
+        {"no-such-name:swap_xy", "no-such-name", patternarg::missing, false, 0, 0, swap_xy},
+        {"-", "-", patternarg::file, false, 0, 0, identity},
+        {"-@10,20:rccw", "-", patternarg::file, true, 10, 20, rccw},
+        {"-:swap_xy_flip", "-", patternarg::file, false, 0, 0, swap_xy_flip},
         // Orientations compose in order: (x, y) -> rcw (-y, x) -> flip_x (y, x).
-        {"p.png:rcw:flip_x", "p.png", true, false, 0, 0, swap_xy},
-        {"p.png:flip_x:rcw", "p.png", true, false, 0, 0, swap_xy_flip},
-        {"p.png:rcw:rcw:rcw", "p.png", true, false, 0, 0, rccw},
-        {"p.png:rcw:rccw:identity", "p.png", true, false, 0, 0, identity},
-        {"p.png:flip_x:flip_y", "p.png", true, false, 0, 0, flip},
-        {"p.png:swap_xy:swap_xy_flip", "p.png", true, false, 0, 0, flip},
+        {"p.png:rcw:flip_x", "p.png", patternarg::file, false, 0, 0, swap_xy},
+        {"p.png:flip_x:rcw", "p.png", patternarg::file, false, 0, 0, swap_xy_flip},
+        {"p.png:rcw:rcw:rcw", "p.png", patternarg::file, false, 0, 0, rccw},
+        {"p.png:rcw:rccw:identity", "p.png", patternarg::file, false, 0, 0, identity},
+        {"p.png:flip_x:flip_y", "p.png", patternarg::file, false, 0, 0, flip},
+        {"p.png:swap_xy:swap_xy_flip", "p.png", patternarg::file, false, 0, 0, flip},
     };
     for (const split &c : cases) {
         SCOPED_TRACE(c.arg);
         const patternarg a = parsepatternarg(c.arg);
         EXPECT_EQ(a.arg, c.arg);
         EXPECT_EQ(a.path, c.path);
-        EXPECT_EQ(a.file, c.file);
+        EXPECT_EQ(a.from, c.from);
         EXPECT_EQ(a.placed, c.placed);
         EXPECT_EQ(a.x, c.x);
         EXPECT_EQ(a.y, c.y);

@@ -133,15 +133,19 @@ patternarg parsepatternarg(const std::string &arg)
 {
     patternarg a;
     a.arg = arg;
-    size_t at = patternend(arg, &a.file);
+    bool file = false;
+    size_t at = patternend(arg, &file);
     a.path = arg.substr(0, at);
-    const bool apgcode = !a.file && apgcodelike(a.path);
-    if (!a.file && !apgcode)
-        a.named = collectionfile(a.path);
+    if (file)
+        a.from = patternarg::file;
+    else if (apgcodelike(a.path))
+        a.from = patternarg::apgcode;
+    else if (!(a.named = collectionfile(a.path)).empty())
+        a.from = patternarg::name;
     const auto fail = [&](const std::string &why) {
         // A pattern that is no file, no apgcode and no name of the collection may be a file name
         // misread.
-        const bool misread = !a.file && !a.path.empty() && !apgcode && a.named.empty();
+        const bool misread = a.from == patternarg::missing && !a.path.empty();
         throw patternerror(excerpt(arg) + ": " +
                            (misread ? "no such file, nor " + excerpt(a.path) +
                                           " followed by a place or modifiers: "

@@ -10,11 +10,10 @@
 
 // A pattern as the command line gives it: which, where, and how it is to be changed.
 struct patternarg {
-    std::string arg;             // the argument as given
-    std::string path;            // an existing file, "-" for standard input, or an apgcode or name
-    bool file = false;           // whether path is a file (or "-")
-    std::string named;           // when path is no file and no apgcode, but the name of a pattern
-                                 // of the collection, that pattern's file; else empty
+    std::string arg;  // the argument as given
+    std::string path; // the pattern's part of arg: a file, "-", an apgcode or a name
+    enum source { file, apgcode, name, missing } from = missing; // what path names; "-" is a file
+    std::string named;           // when it is a name of the collection, that pattern's file
     bool placed = false;         // whether @X,Y was given; else the pattern is centred
     long x = 0, y = 0;           // where its top-left cell goes
     orientation turn = identity; // its orientations composed, in order
@@ -34,7 +33,8 @@ bool standardinput(const std::string &arg);
 
 // The pattern arg names, split from its suffix so that real file names keep working: "-" and what
 // follows it; else the whole of arg when it names an existing file; else its longest prefix ending
-// before an '@' or ':' that names one; else arg up to its first '@' or ':', looked up in the
-// collection unless it is an apgcode. The rest must read exactly as [@X,Y](:MODIFIER)*. Throws
-// patternerror naming arg, cut short, and what it could not read.
+// before an '@' or ':' that names one; else arg up to its first '@' or ':', an apgcode when it
+// begins as one, else looked up in the collection, else missing. This is the one place that
+// decides what a pattern argument names. The rest must read exactly as [@X,Y](:MODIFIER)*.
+// Throws patternerror naming arg, cut short, and what it could not read.
 patternarg parsepatternarg(const std::string &arg);

@@ -124,22 +124,31 @@ static options readoptions(int argc, char **argv)
 static void draw(bmpimage *board, const patternarg &a)
 {
     const std::string shown = excerpt(a.arg);
-    const bool apgcode = !a.file && apgcodelike(a.path);
-    if (a.picture.given && apgcode)
+    if (a.picture.given && a.from == patternarg::apgcode)
         throw std::runtime_error(shown + ": \"" + excerpt(a.firstpicture) +
                                  "\" is a picture modifier, and an apgcode is a Life pattern");
     struct stat st;
-    if (!a.file && !apgcode && a.named.empty() && collectionname(a.path) &&
-        stat(a.path.c_str(), &st) != 0 && errno == ENOENT)
+    if (a.from == patternarg::missing && collectionname(a.path) && stat(a.path.c_str(), &st) != 0 &&
+        errno == ENOENT)
         throw patternerror(excerpt(a.path) + ": no such file, nor a pattern of that name in the " +
                            "collection (lifeseed --list names them)");
     // The picture modifiers act on the picture as it becomes cells, the orientations on the cells.
-    // A name's file is read under the name, which its path cut short would hide.
-    pattern p =
-        orient(apgcode           ? apgcodepattern(a.path)
-               : a.named.empty() ? readpattern(a.path, a.picture)
-                                 : parsepattern(readinput(a.named), excerpt(a.path), a.picture),
-               a.turn);
+    // A name's file is read under the name, which its path cut short would hide. What is missing
+    // is read as a file all the same, so that the system says why it cannot be opened.
+    pattern p;
+    switch (a.from) {
+    case patternarg::apgcode:
+        p = apgcodepattern(a.path);
+        break;
+    case patternarg::name:
+        p = parsepattern(readinput(a.named), excerpt(a.path), a.picture);
+        break;
+    case patternarg::file:
+    case patternarg::missing:
+        p = readpattern(a.path, a.picture);
+        break;
+    }
+    p = orient(p, a.turn);
     // +N keeps generation 0's frame: @X,Y places generation 0's top-left cell, and the evolved
     // cells lie left and top of it. Turned first or last, the cells are the same.
     long left = 0, top = 0;
@@ -192,8 +201,10 @@ int main(int argc, char **argv)
             patterns.push_back(parsepatternarg(arg));
             // A name's file in the collection is as much an input as a file given by its path.
             const patternarg &a = patterns.back();
-            if (const std::string file = a.file ? a.path : a.named; !file.empty())
-                inputs.push_back(file);
+            if (a.from == patternarg::file)
+                inputs.push_back(a.path);
+            else if (a.from == patternarg::name)
+                inputs.push_back(a.named);
         }
         const seedoutput out = seedtarget(o.output, inputs, o.force);
 
