@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // lifeseed's readers of Life 1.05, Life 1.06, macrocell, gzip and apgcodes.
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -573,3 +574,38 @@ TEST(apgcode, WhatLooksLikeOne)
 }
 
 } // namespace
+
+// The text layer's numbers: every value past the limit reads as one more than it, however many
+// digits it has and however near the limit is to the largest long.
+TEST(text, NumbersPastTheirLimitReadAsOneMore)
+{
+    const struct {
+        std::string digits;
+        long limit, value;
+        size_t end;
+    } cases[] = {
+        {"0", 0, 0, 1},
+        {"7", 3, 4, 1},
+        {"12x", 12, 12, 2},
+        {"13", 12, 13, 2},
+        {"000000000000000000000000000000042", 42, 42, 33},
+        {"99999999999999999999999999", 1000, 1001, 26},
+        {"9223372036854775806", LONG_MAX - 1, LONG_MAX - 1, 19},
+        {"9223372036854775807", LONG_MAX - 1, LONG_MAX, 19},
+        {"92233720368547758070", LONG_MAX - 1, LONG_MAX, 20},
+        {"9223372036854775799", 922337203685477580, 922337203685477581, 19},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.digits);
+        size_t at = 0;
+        long v = -1;
+        EXPECT_TRUE(number(c.digits, &at, c.limit, &v));
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(at, c.end);
+    }
+    size_t at = 0;
+    long v = 0;
+    EXPECT_FALSE(number("x1", &at, 10, &v));
+    EXPECT_EQ(at, 0u);
+    EXPECT_THROW(number("1", &at, LONG_MAX, &v), std::invalid_argument);
+}

@@ -45,7 +45,7 @@ struct entry {
 
 // The first two '#C' lines among the comments before an RLE file's header: its kind, and what it
 // is. Of the kind the list shows what comes before the second comma.
-void describe(const std::string &text, entry *e)
+void readkind(const std::string &text, entry *e)
 {
     lines in(text);
     std::string_view line;
@@ -135,7 +135,7 @@ std::string collectionlist(const std::string &folder)
         const std::string text = readinput(path);
         const pattern p = parsepattern(text, path);
         entry e{name, std::to_string(p.width) + " x " + std::to_string(p.height), "", ""};
-        describe(text, &e);
+        readkind(text, &e);
         namewidth = std::max(namewidth, e.name.size());
         sizewidth = std::max(sizewidth, e.size.size());
         kindwidth = std::max(kindwidth, e.kind.size());

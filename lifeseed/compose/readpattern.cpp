@@ -103,7 +103,8 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
         throw patternerror(name + ": not a picture, so it takes no picture modifier (:fit, "
                                   ":threshold, :invert, :dither)");
     if (bytes.size() > maxinput)
-        throw patternerror(name + ": larger than 16 MiB, too large for a pattern");
+        throw patternerror(name + ": larger than " + mebibytes(maxinput) +
+                           ", too large for a pattern");
     if (bytes.compare(0, 2, "\x1f\x8b") == 0) {
         // Only text is read from gzip data: a picture is compressed already, and gzip data within
         // gzip data could go on unwinding for ever.

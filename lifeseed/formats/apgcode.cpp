@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The apgcode reader: the extended Wechsler format of a still life, oscillator or spaceship.
 #include <cctype>
-#include <climits>
 
 #include "cellset.h"
 #include "formats.h"
@@ -9,10 +8,8 @@
 namespace
 {
 
-// The largest population or period read: far beyond any object, and small enough for number()
-// to read digits past it without overflow.
+// The largest population or period read: far beyond any object.
 constexpr long largest = 99999999999999999;
-static_assert(largest <= (LONG_MAX - 9) / 10, "number() reads past largest without overflow");
 
 bool kindletter(char c)
 {

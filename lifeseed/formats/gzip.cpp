@@ -20,7 +20,7 @@ std::string gunzip(const std::string &bytes, const std::string &name)
         const int rc = inflate(&z, Z_NO_FLUSH);
         const size_t made = sizeof chunk - z.avail_out;
         if (out.size() + made > maxinput) {
-            why = "decompresses to more than 16 MiB, too large for a pattern";
+            why = "decompresses to more than " + mebibytes(maxinput) + ", too large for a pattern";
             break;
         }
         out.append(reinterpret_cast<const char *>(chunk), made);

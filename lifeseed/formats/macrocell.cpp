@@ -80,102 +80,122 @@ std::string morethan(long k, uint32_t level, const char *what)
            std::to_string(level) + " " + what;
 }
 
-} // namespace
-
-pattern parsemacrocell(const std::string &text, const std::string &name)
-{
-    if (text.size() > maxinput) // a leaf's offset must fit beside its two flags
-        throw patternerror(name + ": larger than 16 MiB, too large for a pattern");
-    lines in(text);
-    readheader(in, name, "[M2]");
+// The tree as the file holds it: every node, the leaves by their lines' offsets in the text.
+struct tree {
     std::vector<uint32_t> nodes{emptybit}; // node 0 stands for any square without a live cell
     std::vector<inner> inners;
+};
+
+// Reads a leaf's line, "." "*" and "$" from s.at, into t.
+void readleafline(linescan &s, std::string_view text, tree *t)
+{
+    const size_t start = s.at;
+    const leaf f = readleaf(s.text.substr(start));
+    s.at = start + f.stop;
+    if (f.why)
+        s.fail(f.why);
+    s.blanks();
+    if (!s.done())
+        s.fail("unexpected " + quoted(s.text[s.at]) + " in a leaf; expected '.', '*' or '$'");
+    t->nodes.push_back(leafbit | (f.cells ? 0 : emptybit) |
+                       uint32_t(s.text.data() + start - text.data()));
+}
+
+// Reads a node's line, "LEVEL NW NE SW SE" from s.at, into t: its children defined before it, one
+// level below it.
+void readnodeline(linescan &s, tree *t)
+{
+    inner n{};
+    n.level = uint32_t(s.integer(INT_MAX, false, "a node's level"));
+    if (n.level < 4) {
+        s.at = firstchar(s.text);
+        s.fail("a node of level " + std::to_string(n.level) +
+               "; nodes above the 8 x 8 leaves (level 3) are of level 4 or more");
+    }
+    bool empty = true;
+    for (int q = 0; q < 4; q++) {
+        s.gap(beforechild[q]);
+        const size_t here = s.at;
+        const long child = s.integer(INT_MAX, false, childwhat[q]);
+        const auto refuse = [&](const std::string &why) {
+            s.at = here;
+            s.fail(why);
+        };
+        if (size_t(child) >= t->nodes.size())
+            refuse("node " + std::to_string(child) +
+                   " is not defined before this line, as a child must be");
+        const uint32_t ref = t->nodes[size_t(child)];
+        const uint32_t level = child == 0      ? n.level - 1
+                               : ref & leafbit ? 3
+                                               : t->inners[ref & indexbits].level;
+        if (level != n.level - 1)
+            refuse("node " + std::to_string(child) + " is of level " + std::to_string(level) +
+                   ", not " + std::to_string(n.level - 1) + " as the child of a level " +
+                   std::to_string(n.level) + " node must be");
+        n.child[q] = uint32_t(child);
+        empty = empty && (ref & emptybit);
+    }
+    s.end("expected the end of the line after the node's four children");
+    t->nodes.push_back((empty ? emptybit : 0) | uint32_t(t->inners.size()));
+    t->inners.push_back(n);
+}
+
+// The whole tree of a macrocell file, its rule Conway's, its root a node above the leaves.
+tree readtree(const std::string &text, const std::string &name)
+{
+    if (text.size() > maxinput) // a leaf's offset must fit beside its two flags
+        throw patternerror(name + ": larger than " + mebibytes(maxinput) +
+                           ", too large for a pattern");
+    lines in(text);
+    readheader(in, name, "[M2]");
+    tree t;
     // A node takes a line of two bytes or more, an inner one ten or more: no growth, no copy.
-    nodes.reserve(text.size() / 2 + 2);
-    inners.reserve(text.size() / 10 + 1);
+    t.nodes.reserve(text.size() / 2 + 2);
+    t.inners.reserve(text.size() / 10 + 1);
     ruleinforce rule; // "#R"; "#G" generation, "#C" comments and the like are skipped
     std::string_view line;
     withrule(rule, name, [&] {
         while (cellline(in, name, &line, &rule)) {
             linescan s{line, name, in.number, firstchar(line)};
             const char first = line[s.at];
-            if (first == '.' || first == '*' || first == '$') {
-                const size_t start = s.at;
-                const leaf f = readleaf(line.substr(start));
-                s.at = start + f.stop;
-                if (f.why)
-                    s.fail(f.why);
-                s.blanks();
-                if (!s.done())
-                    s.fail("unexpected " + quoted(line[s.at]) +
-                           " in a leaf; expected '.', '*' or '$'");
-                nodes.push_back(leafbit | (f.cells ? 0 : emptybit) |
-                                uint32_t(line.data() + start - text.data()));
-                continue;
-            }
-            if (!std::isdigit(static_cast<unsigned char>(first)))
-                s.fail(
-                    "unexpected " + quoted(first) +
-                    "; expected a leaf of '.', '*' and '$', a node \"LEVEL NW NE SW SE\" or a '#' "
-                    "line");
-            inner n{};
-            n.level = uint32_t(s.integer(INT_MAX, false, "a node's level"));
-            if (n.level < 4) {
-                s.at = firstchar(line);
-                s.fail("a node of level " + std::to_string(n.level) +
-                       "; nodes above the 8 x 8 leaves (level 3) are of level 4 or more");
-            }
-            bool empty = true;
-            for (int q = 0; q < 4; q++) {
-                s.gap(beforechild[q]);
-                const size_t here = s.at;
-                const long child = s.integer(INT_MAX, false, childwhat[q]);
-                const auto refuse = [&](const std::string &why) {
-                    s.at = here;
-                    s.fail(why);
-                };
-                if (size_t(child) >= nodes.size())
-                    refuse("node " + std::to_string(child) +
-                           " is not defined before this line, as a child must be");
-                const uint32_t ref = nodes[size_t(child)];
-                const uint32_t level = child == 0      ? n.level - 1
-                                       : ref & leafbit ? 3
-                                                       : inners[ref & indexbits].level;
-                if (level != n.level - 1)
-                    refuse("node " + std::to_string(child) + " is of level " +
-                           std::to_string(level) + ", not " + std::to_string(n.level - 1) +
-                           " as the child of a level " + std::to_string(n.level) + " node must be");
-                n.child[q] = uint32_t(child);
-                empty = empty && (ref & emptybit);
-            }
-            s.end("expected the end of the line after the node's four children");
-            nodes.push_back((empty ? emptybit : 0) | uint32_t(inners.size()));
-            inners.push_back(n);
+            if (first == '.' || first == '*' || first == '$')
+                readleafline(s, text, &t);
+            else if (std::isdigit(static_cast<unsigned char>(first)))
+                readnodeline(s, &t);
+            else
+                s.fail("unexpected " + quoted(first) +
+                       "; expected a leaf of '.', '*' and '$', a node \"LEVEL NW NE SW SE\" or a "
+                       "'#' line");
         }
     });
-    if (nodes.size() == 1)
+    if (t.nodes.size() == 1)
         throw patternerror(name + ": no tree: the file ends before its first node");
-    const uint32_t root = uint32_t(nodes.size() - 1);
     // The root places the pattern by its children (the south-east one's corner is at 0, 1); Golly
     // reads a leaf alone as no cells, so one is refused rather than drawn otherwise.
-    if (nodes[root] & leafbit)
+    if (t.nodes.back() & leafbit)
         throw patternerror(name + ": the last node, the tree's root, is a leaf, not a node of "
                                   "level 4 or more");
+    return t;
+}
 
-    // Down from the root, level by level, keep the places of the nodes with live cells. Their
-    // span bounds the pattern's size long before the leaves, so a pattern far larger than the
-    // board is refused after a few levels; at the leaves there are at most some 81 x 61 places.
+// The places of the leaves with live cells, in leaves from the top-left one of their box. Down
+// from the root, level by level, only the places of nodes with live cells are kept. Their span
+// bounds the pattern's size long before the leaves, so a pattern far larger than the board is
+// refused after a few levels; at the leaves there are at most some 81 x 61 places.
+std::vector<place> liveleaves(const tree &t, const std::string &name)
+{
+    const uint32_t root = uint32_t(t.nodes.size() - 1);
     std::vector<place> now, below;
-    if (!(nodes[root] & emptybit))
+    if (!(t.nodes[root] & emptybit))
         now.push_back({root, 0, 0});
-    uint32_t level = inners[nodes[root] & indexbits].level;
+    uint32_t level = t.inners[t.nodes[root] & indexbits].level;
     for (; level > 3 && !now.empty(); level--) {
         below.clear();
         long right = 0, bottom = 0, left = LONG_MAX, top = LONG_MAX;
         for (const place &p : now) {
-            const inner &n = inners[nodes[p.node] & indexbits];
+            const inner &n = t.inners[t.nodes[p.node] & indexbits];
             for (int q = 0; q < 4; q++) {
-                if (nodes[n.child[q]] & emptybit)
+                if (t.nodes[n.child[q]] & emptybit)
                     continue;
                 const place c{n.child[q], 2 * p.x + (q & 1), 2 * p.y + (q >> 1)};
                 below.push_back(c);
@@ -209,11 +229,18 @@ pattern parsemacrocell(const std::string &text, const std::string &name)
         }
         now.swap(below);
     }
+    return now;
+}
 
+} // namespace
+
+pattern parsemacrocell(const std::string &text, const std::string &name)
+{
+    const tree t = readtree(text, name);
     cellset cells;
-    for (const place &p : now) {
+    for (const place &p : liveleaves(t, name)) {
         const uint64_t bits =
-            readleaf(std::string_view(text).substr(nodes[p.node] & indexbits)).cells;
+            readleaf(std::string_view(text).substr(t.nodes[p.node] & indexbits)).cells;
         for (int i = 0; i < 64; i++)
             if (bits >> i & 1)
                 cells.add(8 * p.x + i % 8, 8 * p.y + i / 8);

@@ -116,35 +116,52 @@ struct rlecells {
     long right = -1, bottom = -1;
 };
 
-// Reads the text into c, its rule lines into rule.
-void readrle(const std::string &text, const std::string &name, ruleinforce *rule, rlecells *c)
-{
-    lines in(text);
-    std::string_view line;
+// An RLE text read line by line, with the rule its "#r" lines leave in force.
+struct rletext {
+    lines in;
+    std::string_view line; // the line in hand
+    const std::string &name;
+    ruleinforce *rule;
+
     // "#r R" gives the rule wherever it stands before the '!', as in Golly; other '#' lines ('#N'
     // name, '#C' comment, '#R' too) are comments.
-    const auto comment = [&](size_t first) {
+    void comment(size_t first)
+    {
         if (line.compare(first, 2, "#r") == 0)
             ruleline(line, name, in.number, first, rule);
-    };
-    // Comment lines and blank lines before the header, or before the runs where there is none.
+    }
+};
+
+// Where the runs begin: after the header line, or at the line in hand when there is no header.
+struct runsstart {
+    bool header = false;
+    bool inhand = false; // the line in hand is the runs' first
+    int line = 0;        // for messages: the line and column the runs begin at
+    size_t column = 0;
+};
+
+// Reads the comment and blank lines before the header, or before the runs where there is none,
+// and the header into c when there is one.
+runsstart readprologue(rletext &t, rlecells *c)
+{
     bool found = false;
     int block = 0; // where the first "#P" among them stands
     size_t blockcolumn = 0, first = 0;
-    while (!found && in.next(&line)) {
-        first = firstchar(line);
-        found = first < line.size() && line[first] != '#';
-        if (!found && first < line.size()) {
-            comment(first);
-            if (block == 0 && line.compare(first, 2, "#P") == 0) {
-                block = in.number;
+    while (!found && t.in.next(&t.line)) {
+        first = firstchar(t.line);
+        found = first < t.line.size() && t.line[first] != '#';
+        if (!found && first < t.line.size()) {
+            t.comment(first);
+            if (block == 0 && t.line.compare(first, 2, "#P") == 0) {
+                block = t.in.number;
                 blockcolumn = first + 1;
             }
         }
     }
-    const bool header = found && headerline(line, first);
-    if (header) {
-        linescan h{line, name, in.number};
+    runsstart start;
+    start.header = found && headerline(t.line, first);
+    if (start.header) {
+        linescan h{t.line, t.name, t.in.number};
         key(h, "x");
         c->width = h.integer(most, false, "the pattern's width after \"x = \"");
         h.blanks();
@@ -153,34 +170,44 @@ void readrle(const std::string &text, const std::string &name, ruleinforce *rule
         h.at++;
         key(h, "y");
         c->height = h.integer(most, false, "the pattern's height after \"y = \"");
-        readkeys(h, rule);
+        readkeys(h, t.rule);
         h.end("expected the end of the header line");
     } else if (block != 0) {
         // Golly reads "#P" blocks with no "#Life 1.05" line only from the first line on.
-        failat(name, block, blockcolumn,
+        failat(t.name, block, blockcolumn,
                "\"#P\" is Life 1.05's, and this file has neither the \"#Life 1.05\" line first "
                "nor an RLE header line");
     } else if (!found) {
-        failat(name, in.number + 1, 1,
+        failat(t.name, t.in.number + 1, 1,
                std::string("expected \"x = \" in the header line ") + headerform);
     }
-    const int startline = in.number;
-    const size_t startcolumn = first + 1;
+    start.inhand = found && !start.header;
+    start.line = t.in.number;
+    start.column = first + 1;
+    return start;
+}
+
+// Reads the runs up to the '!' or the end of the text into c; whether a '$' or the '!' marked
+// them as rows.
+bool readruns(rletext &t, bool inhand, rlecells *c)
+{
     long x = 0, y = 0, count = 0;
-    bool counted = false, ended = false, rows = false; // rows: a '$' or the '!' seen
-    size_t end = 0;                  // the column past the last line's last character
-    bool pending = found && !header; // the line in hand is the runs' first
-    while (!ended && (pending || in.next(&line))) {
-        pending = false;
+    bool counted = false, ended = false, rows = false;
+    size_t end = 0; // the column past the last line's last character
+    while (!ended && (inhand || t.in.next(&t.line))) {
+        inhand = false;
+        const std::string_view line = t.line;
         size_t i = firstchar(line);
         end = line.size() + 1;
         if (i < line.size() && line[i] == '#') {
-            comment(i); // a comment or rule line among the runs
+            t.comment(i); // a comment or rule line among the runs
             continue;
         }
         for (; i < line.size() && !ended; i++) {
             const char ch = line[i];
-            const auto fail = [&](const std::string &why) { failat(name, in.number, i + 1, why); };
+            const auto fail = [&](const std::string &why) {
+                failat(t.name, t.in.number, i + 1, why);
+            };
             if (std::isspace(static_cast<unsigned char>(ch))) {
                 // A count may be broken across lines, but Golly ends one at a blank and drops it.
                 if (counted)
@@ -224,16 +251,25 @@ void readrle(const std::string &text, const std::string &name, ruleinforce *rule
         }
     }
     if (counted) // no '!': the end of the text ends the pattern, but not inside a run
-        failat(name, in.number, end, "expected 'b', 'o' or '$' after the run count");
+        failat(t.name, t.in.number, end, "expected 'b', 'o' or '$' after the run count");
+    return rows;
+}
+
+// Reads the text into c, its rule lines into rule.
+void readrle(const std::string &text, const std::string &name, ruleinforce *rule, rlecells *c)
+{
+    rletext t{lines(text), {}, name, rule};
+    const runsstart start = readprologue(t, c);
+    const bool rows = readruns(t, start.inhand, c);
     // Without a header, runs of no live cell, or lines of runs that no '$' or '!' marks as RLE,
     // as rows of plaintext under '#' comments would be, are no pattern to guess at.
     const std::string expected =
         std::string("; expected \"x = \" in the header line ") + headerform;
-    if (!header && c->right < 0)
-        failat(name, startline, startcolumn,
+    if (!start.header && c->right < 0)
+        failat(name, start.line, start.column,
                "runs without a header line and without a live cell" + expected);
-    if (!header && !rows)
-        failat(name, startline, startcolumn,
+    if (!start.header && !rows)
+        failat(name, start.line, start.column,
                "runs without a header line, a '$' or a '!'" + expected);
 }
 

@@ -13,6 +13,11 @@
 
 #include "text.h"
 
+std::string mebibytes(size_t limit)
+{
+    return std::to_string(limit >> 20) + " MiB";
+}
+
 std::string readinput(const std::string &path)
 {
     const auto fail = [&](const std::string &why) {
@@ -60,7 +65,7 @@ std::string readinput(const std::string &path)
     for (;;) {
         if (have == bytes.size()) {
             if (have > maxpicture)
-                fail("larger than 64 MiB, too large for a picture");
+                fail("larger than " + mebibytes(maxpicture) + ", too large for a picture");
             bytes.resize(std::min(std::max<size_t>(2 * have, 1 << 16), maxpicture + 1));
         }
         const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);

@@ -13,6 +13,9 @@ constexpr size_t maxinput = 16 << 20;
 // The most a picture file may hold: a phone's photograph, with room to spare.
 constexpr size_t maxpicture = 64 << 20;
 
+// A limit of whole mebibytes as messages give it: "16 MiB".
+std::string mebibytes(size_t limit);
+
 // The whole of an input, read once as a stream so that FIFOs, pipes and standard input ("-") read
 // as files do; a FIFO with no writer is refused at once, and so is an input larger than
 // maxpicture (parsepattern holds the text formats to maxinput).

@@ -74,7 +74,7 @@ bool readgrid(const std::string &suffix, grid *g)
 }
 
 // "a 72 x 48 torus", "an 80 x 48 torus", "an infinite x 20 tube".
-std::string describe(const grid &g)
+std::string gridname(const grid &g)
 {
     const auto side = [](long n) { return n == 0 ? std::string("infinite") : std::to_string(n); };
     const std::string w = side(g.width);
@@ -151,6 +151,6 @@ std::string ruleproblem(std::string_view rule)
         return "";
     if (g.letter == 'P' && board)
         return "";
-    return shown + describe(g) + " is not this " + std::to_string(boardwidth) + " x " +
+    return shown + gridname(g) + " is not this " + std::to_string(boardwidth) + " x " +
            std::to_string(boardheight) + " board";
 }

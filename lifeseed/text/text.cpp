@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 
 // The text without the UTF-8 byte-order mark that some editors put at its start.
@@ -43,13 +44,20 @@ size_t firstchar(std::string_view line)
 
 bool number(std::string_view line, size_t *at, long limit, long *value)
 {
+    // limit + 1 must be a long, and no digit may take the value past limit, which holds for any
+    // limit: a digit that would is the last one read into it.
+    if (limit < 0 || limit == LONG_MAX)
+        throw std::invalid_argument("number: a limit of 0 to LONG_MAX - 1");
     const size_t start = *at;
-    *value = 0;
-    for (; *at < line.size() && std::isdigit(static_cast<unsigned char>(line[*at])); ++*at)
-        if (*value <= limit)
-            *value = *value * 10 + (line[*at] - '0');
-    if (*value > limit)
-        *value = limit + 1;
+    long v = 0;
+    bool over = false;
+    for (; *at < line.size() && std::isdigit(static_cast<unsigned char>(line[*at])); ++*at) {
+        const int digit = line[*at] - '0';
+        over = over || limit - digit < 0 || v > (limit - digit) / 10;
+        if (!over)
+            v = v * 10 + digit;
+    }
+    *value = over ? limit + 1 : v;
     return *at > start;
 }
 

@@ -70,7 +70,7 @@ bool blank(char c);
 size_t firstchar(std::string_view line);
 
 // Reads the decimal digits at line[*at], moving *at past them; false when there are none. A value
-// past limit reads as limit + 1.
+// past limit, however many digits it has, reads as limit + 1. limit is from 0 to LONG_MAX - 1.
 bool number(std::string_view line, size_t *at, long limit, long *value);
 
 // A character as an error message shows it: quoted when printable, else its code.
