@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <allegro.h>
+
 #include "rule.h"
 
 namespace

@@ -12,12 +12,27 @@
 #include <allegro.h>
 #include <spng.h>
 
-#include "bmpsafe.h"
+#include "board.h"
+#include "seedcheck.h"
+#include "seedload.h"
 
 static int fail(const std::string &what, const char *why)
 {
     fprintf(stderr, "lifeicon: %s: %s\n", what.c_str(), why);
     return 1;
+}
+
+// The whole decimal number that text spells, if it is one from low to high: parsed in full, not
+// as atoi reads a prefix and takes garbage for 0.
+static bool number(const char *text, long low, long high, int &value)
+{
+    errno = 0;
+    char *end;
+    const long n = strtol(text, &end, 10);
+    if (errno || end == text || *end || n < low || n > high)
+        return false;
+    value = int(n);
+    return true;
 }
 
 // Makes each folder of path in turn, as mkdir -p does: nullptr, or why not.
@@ -32,14 +47,14 @@ static const char *makefolders(const std::string &path)
 
 // An 8-bit grey picture of size x size pixels: the cells as squares of size / side pixels, black
 // where live, centred on white.
-static std::vector<unsigned char> draw(const std::vector<bool> &live, int side, int size)
+static std::vector<unsigned char> draw(const std::vector<bool> &cells, int side, int size)
 {
     const int cell = size / side;
     const int margin = (size - cell * side) / 2;
     std::vector<unsigned char> grey(size_t(size) * size, 255);
     for (int y = 0; y < cell * side; y++)
         for (int x = 0; x < cell * side; x++)
-            if (live[size_t(y / cell) * side + x / cell])
+            if (cells[size_t(y / cell) * side + x / cell])
                 grey[size_t(y + margin) * size + x + margin] = 0;
     return grey;
 }
@@ -66,7 +81,7 @@ static const char *writepng(const std::string &path, const std::vector<unsigned 
 }
 
 // One unit square a cell, the live ones drawn as runs along each row.
-static const char *writesvg(const std::string &path, const std::vector<bool> &live, int side)
+static const char *writesvg(const std::string &path, const std::vector<bool> &cells, int side)
 {
     FILE *f = fopen(path.c_str(), "w");
     if (!f)
@@ -79,7 +94,7 @@ static const char *writesvg(const std::string &path, const std::vector<bool> &li
     for (int y = 0; y < side; y++) {
         for (int x = 0; x < side;) {
             int run = 0;
-            while (x + run < side && live[size_t(y) * side + x + run])
+            while (x + run < side && cells[size_t(y) * side + x + run])
                 run++;
             if (run)
                 fprintf(f, "M%d %dh%dv1h-%dz", x, y, run, run);
@@ -103,41 +118,53 @@ int main(int argc, char **argv)
         return 2;
     }
     const char *seed = argv[1];
-    const int left = atoi(argv[2]), top = atoi(argv[3]), side = atoi(argv[4]);
+    int left, top, side;
+    const std::string sides = "not a number from 0 to " + std::to_string(bmpmaxside);
+    if (!number(argv[2], 0, bmpmaxside, left))
+        return fail(std::string("X ") + argv[2], sides.c_str());
+    if (!number(argv[3], 0, bmpmaxside, top))
+        return fail(std::string("Y ") + argv[3], sides.c_str());
+    if (!number(argv[4], 1, 1024, side))
+        return fail(std::string("SIDE ") + argv[4], "not a number from 1 to 1024");
     const std::string folder = argv[5];
     std::vector<int> sizes;
-    for (int i = 6; i < argc; i++)
-        sizes.push_back(atoi(argv[i]));
-    if (left < 0 || top < 0 || left > bmpmaxside || top > bmpmaxside || side < 1 || side > 1024)
-        return fail("X Y SIDE", "not a square on a seed");
-    for (int size : sizes)
-        if (size < side || size > 1024)
-            return fail(std::to_string(size), "not a size from SIDE to 1024 pixels");
+    for (int i = 6; i < argc; i++) {
+        int size;
+        if (!number(argv[i], side, 1024, size))
+            return fail(std::string("SIZE ") + argv[i], "not a number from SIDE to 1024");
+        sizes.push_back(size);
+    }
 
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return fail("cannot start Allegro", allegro_error);
     set_color_conversion(COLORCONV_NONE);
-    BITMAP *picture = bmpsafe(seed) ? load_bitmap(seed, nullptr) : nullptr;
+    std::vector<unsigned char> bytes;
+    std::string refusal = readseed(seed, bytes);
+    if (refusal.empty())
+        refusal = seedrefusal(bytes.data(), bytes.size());
+    if (!refusal.empty())
+        return fail(seed, refusal.c_str());
+    BITMAP *picture = loadseed(bytes.data(), bytes.size());
     if (!picture || bitmap_color_depth(picture) != 8)
         return fail(seed, "not a seed of 1, 4 or 8 bits a pixel");
     if (left + side > picture->w || top + side > picture->h)
         return fail(seed, "the square does not fit on it");
-    std::vector<bool> live;
+    std::vector<bool> cells;
     for (int y = 0; y < side; y++)
         for (int x = 0; x < side; x++)
-            live.push_back(getpixel(picture, left + x, top + y) == 0);
+            cells.push_back(getpixel(picture, left + x, top + y) == live);
     destroy_bitmap(picture);
 
     for (int size : sizes) {
         const std::string apps =
             folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         const char *why = makefolders(apps);
-        if (why || (why = writepng(apps + "/life.png", draw(live, side, size), size)))
+        if (why || (why = writepng(apps + "/life.png", draw(cells, side, size), size)))
             return fail(apps + "/life.png", why);
     }
     const std::string apps = folder + "/scalable/apps";
     const char *why = makefolders(apps);
-    if (why || (why = writesvg(apps + "/life.svg", live, side)))
+    if (why || (why = writesvg(apps + "/life.svg", cells, side)))
         return fail(apps + "/life.svg", why);
     return 0;
 }

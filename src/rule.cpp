@@ -2,6 +2,8 @@
 // The cell rule: one cell of the next generation from the present one.
 #include "rule.h"
 
+#include <allegro.h>
+
 void pixelstate(BITMAP *current, BITMAP *next, int x, int y)
 {
     // getpixel gives -1 off the bitmap, so only a real 0 counts and the border is dead.

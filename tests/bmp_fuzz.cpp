@@ -9,19 +9,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <string>
-
 #include <allegro.h>
 
-#include "bmpsafe.h"
-
-static std::string path;
-
-static void removeinput()
-{
-    remove(path.c_str());
-}
+#include "seedcheck.h"
+#include "seedload.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -29,10 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         abort();
     set_color_depth(8);
     set_color_conversion(COLORCONV_TOTAL);
-    path =
-        (std::filesystem::temp_directory_path() / ("bmp_fuzz-" + std::to_string(getpid()) + ".bmp"))
-            .string();
-    atexit(removeinput); // libFuzzer ends a run with exit()
     return 0;
 }
 
@@ -49,11 +36,8 @@ static bool small(const uint8_t *data)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(data, 1, size, f) != size || fclose(f) != 0)
-        abort();
-    if (bmpsafe(path.c_str()) && small(data)) {
-        BITMAP *picture = load_bitmap(path.c_str(), nullptr);
+    if (seedrefusal(data, size).empty() && small(data)) {
+        BITMAP *picture = loadseed(data, size);
         if (!picture)
             abort(); // the check passed a file that the reader refuses: they disagree
         destroy_bitmap(picture);

@@ -12,8 +12,9 @@
 
 #include <allegro.h>
 
-#include "bmpsafe.h"
 #include "inputfiles.h"
+#include "seedcheck.h"
+#include "seedload.h"
 
 int main(int argc, char **argv)
 {
@@ -28,11 +29,12 @@ int main(int argc, char **argv)
 
     int accepted = 0, failed = 0;
     for (const std::string &file : files) {
-        if (!bmpsafe(file.c_str()))
+        std::vector<unsigned char> bytes;
+        if (!readseed(file.c_str(), bytes).empty() ||
+            !seedrefusal(bytes.data(), bytes.size()).empty())
             continue;
         accepted++;
-        // load_bitmap picks this reader by the name's extension; fuzz inputs have none.
-        BITMAP *picture = load_bmp(file.c_str(), nullptr);
+        BITMAP *picture = loadseed(bytes.data(), bytes.size());
         if (!picture) {
             fprintf(stderr, "bmpreplay: %s: accepted, but the reader did not load it\n",
                     file.c_str());

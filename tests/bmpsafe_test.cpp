@@ -3,6 +3,7 @@
 //
 // What the check lets through, the library's reader loads in full and (under valgrind) within
 // its memory; what it refuses, the program treats as a seed it cannot load.
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "bmpcraft.h"
-#include "bmpsafe.h"
 #include "harness.h"
+#include "seedcheck.h"
+#include "seedfile.h"
+#include "seedload.h"
 
 namespace
 {
@@ -41,6 +44,11 @@ std::string rle8(const std::string &stream, int64_t width = 8, int64_t height = 
 std::string rle4(const std::string &stream, int64_t width = 8, int64_t height = 4)
 {
     return craftbmp({40, width, height, 4, 2}, stream);
+}
+
+const unsigned char *bytesof(const std::string &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.data());
 }
 
 std::vector<row> table()
@@ -168,9 +176,32 @@ TEST_F(bmpsafecheck, CraftedFilesGetTheirVerdict)
 {
     for (const row &r : table()) {
         SCOPED_TRACE(r.name);
-        const std::string path = dir.write("seed.bmp", r.data);
-        EXPECT_EQ(bmpsafe(path.c_str()), r.accepted);
+        const std::string why = seedrefusal(bytesof(r.data), r.data.size());
+        EXPECT_EQ(why.empty(), r.accepted) << why;
+        // A file of the same bytes gets the same verdict.
+        EXPECT_EQ(seedfilerefusal(dir.write("seed.bmp", r.data)), why);
     }
+}
+
+// Each refusal says why, in the words that lifeseed will print.
+TEST_F(bmpsafecheck, RefusalsSayWhy)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"MB" + picture({40, 8, 4, 8}).substr(2), "not a BMP file"},
+        {picture({108, 8, 4, 8}), "an info header of neither 40 (Windows) nor 12 (OS/2) bytes"},
+        {picture({40, 8, 4, 8}).substr(0, 40), "cut short in its headers"},
+        {picture({40, 16385, 1, 1}), "a side not from 1 to 16384 pixels"},
+        {craftbmp({40, 8, 4, 8, 0, 0, 53}, filled({40, 8, 4, 8}, 0x0f)),
+         "its pixels' offset is outside the file"},
+        {picture({40, 8, 4, 8, 0, 257}), "its palette is not of 0 to 256 whole entries"},
+        {picture({40, 8, 4, 8}).substr(0, 54 + 1024 + 32 - 1), "it ends before its pixels do"},
+        {rle8(bytes({9, 1, 0, 1})), "its RLE stream writes outside its picture"},
+        {rle8(bytes({2, 1, 0, 0})), "its RLE stream ends before its picture does"},
+        {craftbmp({40, 8, 4, 8, 4}, filled({40, 8, 4, 8}, 0x0f)),
+         "a depth and compression that the reader does not decode soundly"},
+    };
+    for (const auto &[data, why] : cases)
+        EXPECT_EQ(seedrefusal(bytesof(data), data.size()), why);
 }
 
 // Whatever the check lets through, the reader loads at the size its header gives.
@@ -180,8 +211,7 @@ TEST_F(bmpsafecheck, AcceptedFilesLoadWhole)
         if (!r.accepted || r.name.find("16384 x 16384") != std::string::npos)
             continue;
         SCOPED_TRACE(r.name);
-        const std::string path = dir.write("seed.bmp", r.data);
-        BITMAP *b = load_bitmap(path.c_str(), nullptr);
+        BITMAP *b = loadseed(bytesof(r.data), r.data.size());
         ASSERT_TRUE(b);
         const bool os2 = r.data[14] == 12;
         auto field = [&](int at, int n) {
@@ -202,10 +232,9 @@ TEST_F(bmpsafecheck, RleStreamsDecodeToTheirPixels)
 {
     for (bool four : {false, true}) {
         SCOPED_TRACE(four ? "rle4" : "rle8");
-        const std::string path =
-            dir.write("seed.bmp", four ? rle4(soundrle4()) : rle8(soundrle8()));
-        ASSERT_TRUE(bmpsafe(path.c_str()));
-        BITMAP *b = load_bitmap(path.c_str(), nullptr);
+        const std::string data = four ? rle4(soundrle4()) : rle8(soundrle8());
+        ASSERT_EQ(seedrefusal(bytesof(data), data.size()), "");
+        BITMAP *b = loadseed(bytesof(data), data.size());
         ASSERT_TRUE(b);
         std::string got;
         for (int y = 0; y < b->h; y++)
@@ -218,15 +247,29 @@ TEST_F(bmpsafecheck, RleStreamsDecodeToTheirPixels)
 
 TEST_F(bmpsafecheck, WhatIsNotAFileIsRefused)
 {
-    EXPECT_FALSE(bmpsafe((dir.path + "/missing.bmp").c_str()));
-    EXPECT_FALSE(bmpsafe(dir.path.c_str()));
-    EXPECT_FALSE(bmpsafe("/dev/zero"));
+    EXPECT_EQ(seedfilerefusal(dir.path + "/missing.bmp"), "No such file or directory");
+    EXPECT_EQ(seedfilerefusal(dir.path), "not a regular file");
+    EXPECT_EQ(seedfilerefusal("/dev/zero"), "not a regular file");
     // A FIFO with no writer: refused at once, not waited on (the alarm ends the test if it hangs).
     const std::string fifo = dir.path + "/fifo.bmp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     alarm(10);
-    EXPECT_FALSE(bmpsafe(fifo.c_str()));
+    EXPECT_EQ(seedfilerefusal(fifo), "not a regular file");
     alarm(0);
+}
+
+// A file larger than any seed is refused unread (a sparse one, so that it takes no room), and
+// one of the largest size is read whole.
+TEST_F(bmpsafecheck, FilesPastTheLargestSeedAreRefusedUnread)
+{
+    const std::string path = dir.write("large.bmp", picture({40, 8, 4, 8}));
+    ASSERT_EQ(truncate(path.c_str(), off_t(seedmaxbytes) + 1), 0);
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(readseed(path.c_str(), bytes), "larger than any seed");
+    EXPECT_TRUE(bytes.empty());
+    const std::string small = dir.write("small.bmp", picture({40, 8, 4, 8}));
+    EXPECT_EQ(readseed(small.c_str(), bytes), "");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), picture({40, 8, 4, 8}));
 }
 
 // valgrind, unlike a sanitiser on our code alone, sees the library's own reads and writes.

@@ -27,9 +27,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "bmpsafe.h"
 #include "patterncheck.h"
 #include "picturecraft.h"
+#include "seedfile.h"
 #include "tempdir.h"
 
 namespace
@@ -160,7 +160,7 @@ TEST_F(lifeseed, SeedsReadBackCellForCell)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string path = dir.path + "/out.bmp";
-    EXPECT_TRUE(bmpsafe(path.c_str()));
+    EXPECT_TRUE(seedpasses(path));
 
     std::vector<uint8_t> want(320 * 240, 15);
     const std::pair<int, int> live[] = {
@@ -343,7 +343,7 @@ TEST_F(lifeseed, CommandLinesAsPeopleTypeThem)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         for (const std::string &name : c.made) {
-            EXPECT_TRUE(bmpsafe((dir.path + "/" + name).c_str())) << name;
+            EXPECT_TRUE(seedpasses(dir.path + "/" + name)) << name;
             want.insert(name);
         }
         EXPECT_EQ(listing(), want);
@@ -681,7 +681,7 @@ TEST_F(lifeseed, ApgcodesOnTheCommandLine)
 TEST_F(lifeseed, WritesLifeBmpUnlessToldOtherwise)
 {
     ASSERT_EQ(run({"glider.rle"}).status, 0);
-    EXPECT_TRUE(bmpsafe((dir.path + "/life.bmp").c_str()));
+    EXPECT_TRUE(seedpasses(dir.path + "/life.bmp"));
     EXPECT_EQ(listing(), (std::set<std::string>{"bad.rle", "block.cells", "dots.png", "gap.cells",
                                                 "glider.mc.gz", "glider.rle", "highlife.rle",
                                                 "life.bmp", "notes.txt"}));

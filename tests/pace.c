@@ -3,9 +3,9 @@
  * loads and after every pause of the loop, until the test says go on, so that the test can read the
  * screen and send keys at known points. LIFE_PACE_FD names the test's end of the channel.
  *
- * The program writes 'l' (before load_bitmap) or 'r' (after rest); the test then sends 'q' to ask
- * whether a key is waiting (answer: two bytes, keypressed() and the number of keys held down) or
- * 'g' to go on. A closed channel lets the program run free. */
+ * The program writes 'l' (before load_bmp_pf, the seed read and checked) or 'r' (after rest); the
+ * test then sends 'q' to ask whether a key is waiting (answer: two bytes, keypressed() and the
+ * number of keys held down) or 'g' to go on. A closed channel lets the program run free. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -44,11 +44,11 @@ static void hold(char where)
     }
 }
 
-BITMAP *load_bitmap(AL_CONST char *filename, RGB *pal)
+BITMAP *load_bmp_pf(PACKFILE *f, RGB *pal)
 {
-    BITMAP *(*real)(AL_CONST char *, RGB *) = dlsym(RTLD_NEXT, "load_bitmap");
+    BITMAP *(*real)(PACKFILE *, RGB *) = dlsym(RTLD_NEXT, "load_bmp_pf");
     hold('l');
-    return real(filename, pal);
+    return real(f, pal);
 }
 
 void rest(unsigned int time)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+
 #include "rule.h"
 
 namespace
