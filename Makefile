@@ -56,7 +56,7 @@ fuzz: everything
 	        -malloc_limit_mb=$$([ $$reader = webp ] && echo 128 || echo 64) -timeout=2 || exit 1; \
 	done
 
-# The README's figures: 15 interleaved repetitions, pinned to one core.
+# The figures of doc/performance.md: 15 interleaved repetitions, pinned to one core.
 BENCH_CPU ?= 0
 BENCH_FLAGS = --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 bench: everything
