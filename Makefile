@@ -56,16 +56,19 @@ fuzz: everything
 	        -malloc_limit_mb=$$([ $$reader = webp ] && echo 128 || echo 64) -timeout=2 || exit 1; \
 	done
 
-# The README's figures: 15 interleaved repetitions, pinned to one core.
+# The figures of doc/performance.md: 15 interleaved repetitions, pinned to one core.
 BENCH_CPU ?= 0
 BENCH_FLAGS = --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 bench: everything
 	taskset -c $(BENCH_CPU) $(BUILD)/bench/sweep_bench $(BENCH_FLAGS)
 	taskset -c $(BENCH_CPU) $(BUILD)/bench/step_bench $(BENCH_FLAGS)
 
-# And the photograph beside its seed, dithered, and the seed 300 generations on.
+# The README's pictures: the default seed, the R-pentomino alone, and the photograph beside its
+# seed, dithered, and the seed 300 generations on.
 screenshot: everything
 	$(BUILD)/tests/screenshot $(BUILD)/life.bmp doc/screenshot.png doc/animation.gif
+	$(BUILD)/lifeseed -f -o $(BUILD)/pattern.bmp r-pentomino
+	$(BUILD)/tests/screenshot $(BUILD)/pattern.bmp $(BUILD)/pattern.png doc/pattern.gif 300
 	$(BUILD)/tests/photograph $(BUILD)/photograph.jpg
 	$(BUILD)/lifeseed -f -o $(BUILD)/photograph.bmp $(BUILD)/photograph.jpg:fit:dither
 	$(BUILD)/tests/screenshot $(BUILD)/photograph.bmp $(BUILD)/photograph-300.png $(BUILD)/photograph.gif 300
