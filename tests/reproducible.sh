@@ -1,12 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the .deb with `make deb` in a clean clone of the last commit, at a path of another length
-# and at another time than the package test built its own in BUILT, and checks that the two
-# packages are the same to the byte. Where the source tree holds changes that no commit has, its
-# package is not the commit's, and two clones are built instead.
-# usage: reproducible.sh SOURCE WORKDIR BUILT; status 77 (skipped) when SOURCE is no git checkout.
+# and at another time than package.sh built its own clone of that commit in CLONE, and checks that
+# the two packages are the same to the byte. Where package.sh built no such clone (the source tree
+# holds changes that no commit has), two clones are built here.
+# usage: reproducible.sh SOURCE WORKDIR CLONE; status 77 (skipped) when SOURCE is no git checkout.
 set -eu
-source=$1 work=$2 built=$3
+source=$1 work=$2 packaged=$3
 
 fail() {
     echo "reproducible.sh: $*" >&2
@@ -20,11 +20,11 @@ commit=$(git -C "$source" rev-parse HEAD 2>/dev/null) || {
 one="$work/one/life"
 other="$work/another/folder/life-too"
 clones="$one $other"
-if [ -n "$(git -C "$source" status --porcelain)" ]; then
-    echo "reproducible.sh: note: the source tree has changes; this checks the last commit, in two clones"
-else
-    a=$(ls "$built"/life_*.deb) || fail "no package in $built"
+if [ "$(git -C "$packaged" rev-parse -q --verify HEAD 2>/dev/null)" = "$commit" ] &&
+    a=$(ls "$packaged"/build/life_*.deb 2>/dev/null); then
     clones=$other
+else
+    echo "reproducible.sh: note: the source tree has changes; this checks the last commit, in two clones"
 fi
 
 rm -rf "$work"
