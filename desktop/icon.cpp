@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // lifeicon: draws the desktop icon from a square of the seed, cell for cell, as PNGs and an SVG.
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -93,6 +94,21 @@ static const char *writesvg(const std::string &path, const std::vector<bool> &li
     return nullptr;
 }
 
+// The whole of text, digits alone, as a number from lo to hi, into *n; false for anything else,
+// where atoi would take "12x" as 12 and "x" as 0.
+static bool wholenumber(const char *text, long lo, long hi, int *n)
+{
+    if (!isdigit((unsigned char)*text)) // strtol would take leading blanks and signs
+        return false;
+    char *end;
+    errno = 0;
+    const long v = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+        return false;
+    *n = int(v);
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 6) {
@@ -103,16 +119,18 @@ int main(int argc, char **argv)
         return 2;
     }
     const char *seed = argv[1];
-    const int left = atoi(argv[2]), top = atoi(argv[3]), side = atoi(argv[4]);
+    int left, top, side;
+    if (!wholenumber(argv[2], 0, bmpmaxside, &left) || !wholenumber(argv[3], 0, bmpmaxside, &top) ||
+        !wholenumber(argv[4], 1, 1024, &side))
+        return fail(std::string(argv[2]) + " " + argv[3] + " " + argv[4], "not a square on a seed");
     const std::string folder = argv[5];
     std::vector<int> sizes;
-    for (int i = 6; i < argc; i++)
-        sizes.push_back(atoi(argv[i]));
-    if (left < 0 || top < 0 || left > bmpmaxside || top > bmpmaxside || side < 1 || side > 1024)
-        return fail("X Y SIDE", "not a square on a seed");
-    for (int size : sizes)
-        if (size < side || size > 1024)
-            return fail(std::to_string(size), "not a size from SIDE to 1024 pixels");
+    for (int i = 6; i < argc; i++) {
+        int size;
+        if (!wholenumber(argv[i], side, 1024, &size))
+            return fail(argv[i], "not a size from SIDE to 1024 pixels");
+        sizes.push_back(size);
+    }
 
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return fail("cannot start Allegro", allegro_error);
