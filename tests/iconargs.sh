@@ -35,6 +35,6 @@ x|0|15|16|x 0 15: not a square on a seed
 0|0|15|14|14: not a size from SIDE to 1024 pixels
 0|0|15|1025|1025: not a size from SIDE to 1024 pixels
 0|0|15|32px|32px: not a size from SIDE to 1024 pixels
-0|0|15| 32|32: not a size from SIDE to 1024 pixels
+0|0|15| 32| 32: not a size from SIDE to 1024 pixels
 TABLE
 exit $failed
