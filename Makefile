@@ -26,9 +26,13 @@ build: rundeps
 run: build
 	cd $(BUILD) && ./life
 
-# All of it, the tests and the benchmark too, from every package they need.
+# All of it, the tests and the benchmark too, from every package they need: every test's need is
+# turned on, so that a missing one fails here rather than leaving its tests out. (With GoogleTest
+# alone, `cmake -S . -B build -DLIFE_TESTS=ON` builds what it can, and `ctest -L unit` runs that.)
+TESTS = -DLIFE_TESTS=ON -DLIFE_TEST_SCREEN=ON -DLIFE_TEST_GOLLY=ON -DLIFE_TEST_VALGRIND=ON \
+    -DLIFE_TEST_FUZZ=ON -DLIFE_TEST_PACKAGE=ON
 everything: alldeps
-	cmake -S . -B $(BUILD) -DLIFE_TESTS=ON
+	cmake -S . -B $(BUILD) $(TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 check: everything
@@ -36,22 +40,25 @@ check: everything
 
 # All of it under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own, and
 # every test that can run so: not those under valgrind, which cannot run what ASan instruments, nor
-# the fuzzing (its target is its own sanitised build, its replay runs under valgrind), nor the
+# the fuzzing (its targets are their own sanitised build, its replay runs under valgrind), nor the
 # package's (they build the package, not this).
 SANITIZE_BUILD ?= $(BUILD)/sanitize
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1
 sanitize: alldeps
-	cmake -S . -B $(SANITIZE_BUILD) -DLIFE_TESTS=ON -DLIFE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DLIFE_SANITIZE=ON $(TESTS) -DLIFE_TEST_VALGRIND=OFF -DLIFE_TEST_FUZZ=OFF \
+	    -DLIFE_TEST_PACKAGE=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E 'UnderValgrind|^fuzz\.|^package\.'
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # A longer fuzzing of the seed check and of lifeseed's readers than make check's, FUZZ_SECONDS
-# each; their corpora grow in the build tree.
+# each; their corpora, merged to what adds coverage, stay in the build tree.
 FUZZ_SECONDS ?= 600
+FUZZERS = $(BUILD)/tests/fuzzers
 fuzz: everything
-	tests/fuzz.sh $(BUILD)/tests/bmp_fuzz $(BUILD)/tests/bmpseeds $(BUILD)/tests/bmpreplay $(BUILD)/tests/fuzz $(FUZZ_SECONDS)
-	for reader in rle plaintext life105 life106 macrocell gzip apgcode png jpeg gif webp sniffing; do \
-	    tests/fuzz.sh $(BUILD)/tests/pattern_fuzz_$$reader $(BUILD)/tests/patternseeds $(BUILD)/tests/patternreplay \
+	tests/fuzz.sh $(FUZZERS)/bmp_fuzz $(BUILD)/tests/bmpseeds $(BUILD)/tests/bmpreplay $(BUILD)/tests/fuzz $(FUZZ_SECONDS)
+	for fuzzer in $(FUZZERS)/pattern_fuzz_*; do \
+	    reader=$${fuzzer##*/pattern_fuzz_}; \
+	    tests/fuzz.sh $$fuzzer $(BUILD)/tests/patternseeds $(BUILD)/tests/patternreplay \
 	        $(BUILD)/tests/fuzz-$$reader $(FUZZ_SECONDS) -rss_limit_mb=512 \
 	        -malloc_limit_mb=$$([ $$reader = webp ] && echo 128 || echo 64) -timeout=2 || exit 1; \
 	done

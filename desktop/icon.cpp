@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // lifeicon: draws the desktop icon from a square of the seed, cell for cell, as PNGs and an SVG.
+#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,19 +21,6 @@ static int fail(const std::string &what, const char *why)
 {
     fprintf(stderr, "lifeicon: %s: %s\n", what.c_str(), why);
     return 1;
-}
-
-// The whole decimal number that text spells, if it is one from low to high: parsed in full, not
-// as atoi reads a prefix and takes garbage for 0.
-static bool number(const char *text, long low, long high, int &value)
-{
-    errno = 0;
-    char *end;
-    const long n = strtol(text, &end, 10);
-    if (errno || end == text || *end || n < low || n > high)
-        return false;
-    value = int(n);
-    return true;
 }
 
 // Makes each folder of path in turn, as mkdir -p does: nullptr, or why not.
@@ -108,6 +96,21 @@ static const char *writesvg(const std::string &path, const std::vector<bool> &ce
     return nullptr;
 }
 
+// The whole of text, digits alone, as a number from lo to hi, into *n; false for anything else,
+// where atoi would take "12x" as 12 and "x" as 0.
+static bool wholenumber(const char *text, long lo, long hi, int *n)
+{
+    if (!isdigit((unsigned char)*text)) // strtol would take leading blanks and signs
+        return false;
+    char *end;
+    errno = 0;
+    const long v = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+        return false;
+    *n = int(v);
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 6) {
@@ -119,19 +122,15 @@ int main(int argc, char **argv)
     }
     const char *seed = argv[1];
     int left, top, side;
-    const std::string sides = "not a number from 0 to " + std::to_string(bmpmaxside);
-    if (!number(argv[2], 0, bmpmaxside, left))
-        return fail(std::string("X ") + argv[2], sides.c_str());
-    if (!number(argv[3], 0, bmpmaxside, top))
-        return fail(std::string("Y ") + argv[3], sides.c_str());
-    if (!number(argv[4], 1, 1024, side))
-        return fail(std::string("SIDE ") + argv[4], "not a number from 1 to 1024");
+    if (!wholenumber(argv[2], 0, bmpmaxside, &left) || !wholenumber(argv[3], 0, bmpmaxside, &top) ||
+        !wholenumber(argv[4], 1, 1024, &side))
+        return fail(std::string(argv[2]) + " " + argv[3] + " " + argv[4], "not a square on a seed");
     const std::string folder = argv[5];
     std::vector<int> sizes;
     for (int i = 6; i < argc; i++) {
         int size;
-        if (!number(argv[i], side, 1024, size))
-            return fail(std::string("SIZE ") + argv[i], "not a number from SIDE to 1024");
+        if (!wholenumber(argv[i], side, 1024, &size))
+            return fail(argv[i], "not a size from SIDE to 1024 pixels");
         sizes.push_back(size);
     }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,17 @@ using namespace std::chrono_literals;
 
 namespace
 {
+
+// The source of a test's random moments, seeded from LIFE_MOMENT_SEED where it is set and else at
+// random; the seed is printed, so that the moments of a failing run can be had again.
+std::mt19937 momentsource()
+{
+    const char *given = getenv("LIFE_MOMENT_SEED");
+    const unsigned seed =
+        given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::printf("random moments from seed %u (LIFE_MOMENT_SEED=%u gives them again)\n", seed, seed);
+    return std::mt19937{seed};
+}
 
 // "SIGINT" for SIGINT.
 std::string signame(int signal)
@@ -619,7 +631,7 @@ class desktopend : public onserver<desktop>
         seen.report(what);
     }
 
-    std::mt19937 random{std::random_device{}()};
+    std::mt19937 random = momentsource();
     std::uniform_int_distribution<int> moment{0, 200000};
 };
 
@@ -812,7 +824,7 @@ class lostx : public ::testing::Test
         allcores();
     }
 
-    std::mt19937 random{std::random_device{}()};
+    std::mt19937 random = momentsource();
     std::uniform_int_distribution<int> moment{0, 200000};
 };
 

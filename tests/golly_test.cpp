@@ -665,14 +665,22 @@ class writer
 };
 
 // Soups written in every text format, plain and gzipped, and as Golly writes macrocell: Golly
-// reads every file as the soup, and lifeseed as Golly.
-TEST(golly, ReadsGeneratedSoupsAsLifeseedDoes)
+// reads every file as the soup, and lifeseed as Golly. The 150 soups are one sequence from one
+// seed, read by Golly in three parts that can run side by side: each part writes every soup (the
+// writer's choices run on from soup to soup) and reads its own third of them. The first 50 alone
+// would not do: they never write the rule key as b3s23 or B3S23:T0,0.
+class generatedsoups : public ::testing::TestWithParam<int>
 {
+};
+
+TEST_P(generatedsoups, GollyReadsThemAsLifeseedDoes)
+{
+    const int part = GetParam(), parts = 3, soups = 150;
     tempdir work;
     writer write(2026);
     const char *const formats[] = {"rle", "cells", "105.lif", "106.lif", "mc"};
     std::map<std::string, std::pair<int, int>> tally; // files and agreements, by format
-    for (int i = 0; i < 150; i++) {
+    for (int i = 0; i < soups; i++) {
         // Mostly small soups, some the board's size.
         const soup s = i % 25 == 24 ? write.make(boardwidth, boardheight) : write.make();
         const char *const ends = lineends[i % 4];
@@ -689,6 +697,8 @@ TEST(golly, ReadsGeneratedSoupsAsLifeseedDoes)
                                               : format == "106.lif" ? write.life106(s)
                                                                     : write.mc(s),
                                               ends);
+            if (i * parts / soups != part)
+                continue;
             const std::string path = work.path + "/soup" + std::to_string(i) + "." + format;
             std::ofstream(path, std::ios::binary) << text;
             std::ofstream(path + ".gz", std::ios::binary)
@@ -696,6 +706,8 @@ TEST(golly, ReadsGeneratedSoupsAsLifeseedDoes)
             files.push_back({format, path});
             files.push_back({format + ".gz", path + ".gz"});
         }
+        if (i * parts / soups != part)
+            continue;
         const std::string own = work.path + "/golly" + std::to_string(i) + ".mc";
         bgolly(files[0].second, own, work.path);
         bgolly(files[0].second, own + ".gz", work.path);
@@ -714,6 +726,8 @@ TEST(golly, ReadsGeneratedSoupsAsLifeseedDoes)
         std::printf("golly: %s: %d of %d generated files read alike\n", format.c_str(),
                     count.second, count.first);
 }
+
+INSTANTIATE_TEST_SUITE_P(thirds, generatedsoups, ::testing::Range(0, 3));
 
 // Cells as RLE whose "#CXRLE Pos" line gives Golly their place.
 std::string placedrle(const cellset &cells)

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Preloaded into lifeseed by its tests: it interrupts the writing of a seed at a chosen call.
 //
-// KILLSYNC_AT names the call, fsync (the default) or rename. There the signal numbered
-// KILLSYNC_SIGNAL (SIGKILL by default) is raised before the call goes on, or, when it is 0, the
-// call fails with EIO. With KILLSYNC_NOTMPFILE set, the file system has no unnamed files.
+// KILLSYNC_AT names the call, fsync (the default), rename, write or readdir. There the signal
+// numbered KILLSYNC_SIGNAL (SIGKILL by default) is raised before the call goes on, or, when it is
+// 0, the call fails with EIO; but write, to any file but standard output and error, then writes
+// nothing and returns 0, with errno as an earlier call left it (ENOENT). With KILLSYNC_NOTMPFILE
+// set, the file system has no unnamed files.
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -45,6 +48,33 @@ int rename(const char *from, const char *to)
     int (*real)(const char *, const char *) =
         (int (*)(const char *, const char *))dlsym(RTLD_NEXT, "rename");
     return real(from, to);
+}
+
+ssize_t write(int fd, const void *bytes, size_t n)
+{
+    if (fd > 2 && n > 0 && interrupt("write")) {
+        errno = ENOENT;
+        return 0;
+    }
+    ssize_t (*real)(int, const void *, size_t) =
+        (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+    return real(fd, bytes, n);
+}
+
+struct dirent *readdir(DIR *dir)
+{
+    if (interrupt("readdir"))
+        return NULL;
+    struct dirent *(*real)(DIR *) = (struct dirent * (*)(DIR *)) dlsym(RTLD_NEXT, "readdir");
+    return real(dir);
+}
+
+struct dirent64 *readdir64(DIR *dir)
+{
+    if (interrupt("readdir"))
+        return NULL;
+    struct dirent64 *(*real)(DIR *) = (struct dirent64 * (*)(DIR *)) dlsym(RTLD_NEXT, "readdir64");
+    return real(dir);
 }
 
 // open and open64, refusing unnamed files as a file system without them does.

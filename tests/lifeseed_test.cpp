@@ -956,6 +956,34 @@ TEST_F(lifeseed, KillsAndFailuresLeaveNoTemporaryFile)
     }
 }
 
+// A call that fails is reported by its own cause: a write that writes nothing as a full device (not
+// by the errno that a call before it left), and a collection folder that cannot be read to its end
+// as that failure, not as a shorter list.
+TEST_F(lifeseed, FailedCallsAreReportedByTheirCause)
+{
+    struct failure {
+        std::string at;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    // The collection that lifeseed finds in the build tree: the link beside it.
+    const std::string collection = std::filesystem::path(binary).parent_path().string() + "/seeds";
+    const failure cases[] = {
+        {"write", {"glider.rle"}, "lifeseed: cannot write life.bmp: No space left on device\n"},
+        {"readdir", {"--list"}, "lifeseed: " + collection + ": Input/output error\n"},
+    };
+    for (const failure &c : cases) {
+        SCOPED_TRACE(c.at);
+        const std::set<std::string> before = listing();
+        const result r = run(c.args, "KILLSYNC_AT=" + c.at +
+                                         " KILLSYNC_SIGNAL=0 LD_PRELOAD='" KILLSYNC_LIBRARY "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(listing(), before);
+    }
+}
+
 // Only a seed or an empty file is replaced unasked, judged by what it holds and not by its name;
 // -f replaces any regular file.
 TEST_F(lifeseed, OnlySeedsAreReplacedUnlessForced)

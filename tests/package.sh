@@ -15,16 +15,26 @@ fail() {
     exit 1
 }
 
-# make TARGET in the source tree with build folder BUILD: a make of its own, not a part of the
-# make that may be running these tests.
-srcmake() {
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source" BUILD="$2" DEB_BUILD="$2/deb" "$1"
-}
-
 rm -rf "$work"
 mkdir -p "$work"
-srcmake deb "$work/build" >"$work/deb.log" 2>&1 || { cat "$work/deb.log"; fail "make deb failed"; }
-deb=$(ls "$work"/build/life_*.deb)
+# A source tree that its last commit holds whole is packaged from a clone of that commit, built as
+# reproducible.sh builds its own clone, which it then holds to the same bytes; a tree with changes
+# no commit has, from the tree itself, in a build folder of this test's.
+tree=$source debbuild=$work/build
+if git -C "$source" rev-parse -q --verify HEAD >/dev/null && [ -z "$(git -C "$source" status --porcelain)" ]; then
+    tree=$work/clone/life debbuild=$work/clone/life/build
+    git clone -q --no-checkout "$source" "$tree"
+    git -C "$tree" checkout -q --detach "$(git -C "$source" rev-parse HEAD)"
+fi
+
+# make TARGET in that tree with build folder BUILD: a make of its own, not a part of the make
+# that may be running these tests.
+srcmake() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$tree" BUILD="$2" DEB_BUILD="$2/deb" "$1"
+}
+
+srcmake deb "$debbuild" >"$work/deb.log" 2>&1 || { cat "$work/deb.log"; fail "make deb failed"; }
+deb=$(ls "$debbuild"/life_*.deb)
 version=$(dpkg-deb -f "$deb" Version)
 
 lintian -I --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
@@ -33,7 +43,7 @@ cat "$work/lintian.log"
 # fortified calls by the glibc __*_chk functions they become; clang makes none of the printf
 # family, which is all that lifeseed would have, so under clang that one finding is no fault.
 faults=$(grep -E '^[EW]: |hardening-' "$work/lintian.log" || true)
-if grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$work"/build/deb/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+if grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$debbuild"/deb/CMakeFiles/*/CMakeCXXCompiler.cmake; then
     faults=$(echo "$faults" | grep -v 'hardening-no-fortify-functions' || true)
 fi
 [ -z "$faults" ] || fail "lintian finds these faults: $faults"
@@ -137,12 +147,12 @@ held=$(cd "$share" && LC_ALL=C ls *.rle | sed 's/\.rle$//' | tr '\n' ' ')
 # make install of the package's build puts down the package's files, and make uninstall removes
 # them all, with life's own folders; the folders it shares with other programs stay.
 staged="$work/staged"
-DESTDIR="$staged" srcmake install "$work/build/deb" >"$work/install.log" 2>&1 ||
+DESTDIR="$staged" srcmake install "$debbuild/deb" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "make install failed"; }
 (cd "$root" && find . -type f | sort) >"$work/packaged.txt"
 (cd "$staged" && find . -type f | sort) >"$work/installed.txt"
 diff "$work/packaged.txt" "$work/installed.txt" || fail "make install and the package differ"
-DESTDIR="$staged" srcmake uninstall "$work/build/deb" >"$work/uninstall.log" 2>&1 ||
+DESTDIR="$staged" srcmake uninstall "$debbuild/deb" >"$work/uninstall.log" 2>&1 ||
     { cat "$work/uninstall.log"; fail "make uninstall failed"; }
 left=$(cd "$staged" && find . ! -type d)
 [ -z "$left" ] || fail "make uninstall leaves $left"

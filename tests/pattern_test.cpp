@@ -16,6 +16,7 @@
 #include "orient.h"
 #include "patterncheck.h"
 #include "pngcraft.h"
+#include "readcost.h"
 #include "readpattern.h"
 #include "tempdir.h"
 
@@ -645,10 +646,20 @@ struct hostile {
     const char *name;
     std::string (*make)();
     const char *outcome;
+    unsigned long long inflates = 0; // the most bytes that zlib may inflate for it
 };
 
-// Inputs built to cost as much as they can within the 16 MiB cap: each ends as it should, in its
-// time and memory (their figures are for measuring, not for asserting).
+// What halfdark's image inflates to: its 240 filtered rows of a filter byte and 320 samples. A
+// reader that stops at the last row inflates no more, however long the data goes on.
+const unsigned long long halfdarkrows = 240 * (1 + 320);
+
+// The most that a reading holds at once through operator new beyond its input, whatever the input
+// claims: a few of the board's pictures, not a copy of a 16 MiB input nor anything it expands to.
+const size_t readpeak = 4 << 20;
+
+// Inputs built to cost as much as they can within the 16 MiB cap: each ends as it should, and its
+// cost is bounded by counts: the bytes inflated, and the memory held at once (their times are for
+// measuring, not for asserting).
 const hostile hostiles[] = {
     {"a 41-byte PNG whose tEXt chunk claims 2 GiB",
      [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "tEXt"; },
@@ -669,13 +680,13 @@ const hostile hostiles[] = {
      [] { return pngsignature() + pngheader(320, 240, 8, 0, false) + be32(0x7fffffff) + "sPLT"; },
      "h: its sPLT chunk claims 2147483647 bytes, more than the file holds"},
     {"image data going on for 15 GiB of zeros past the last row", [] { return halfdark(15 << 10); },
-     "320 x 240, 38400 live"},
+     "320 x 240, 38400 live", halfdarkrows},
     {"a zTXt comment of a GiB of zeros",
      [] { return halfdark(1, pngchunk("zTXt", std::string("Comment\0\0", 9) + zeros("", 1024))); },
-     "320 x 240, 38400 live"},
+     "320 x 240, 38400 live", halfdarkrows},
     {"an iCCP profile of a GiB of zeros",
      [] { return halfdark(1, pngchunk("iCCP", std::string("icc\0\0", 5) + zeros("", 1024))); },
-     "320 x 240, 38400 live"},
+     "320 x 240, 38400 live", halfdarkrows},
     {"a million empty chunks before the image",
      [] {
          std::string chunks;
@@ -683,7 +694,7 @@ const hostile hostiles[] = {
              chunks += pngchunk(i % 2 ? "tEXt" : "abCd", "");
          return halfdark(1, chunks);
      },
-     "320 x 240, 38400 live"},
+     "320 x 240, 38400 live", halfdarkrows},
     {"plaintext of 8 million one-cell rows", [] { return repeat(".\n", maxinput / 2 - 1); },
      "h: a 1 x 8388607 pattern does not fit: 8388367 rows too tall for the 320 x 240 board"},
     {"plaintext of 8 million one-cell rows ended by CR",
@@ -729,7 +740,13 @@ TEST_P(hostileinput, EndsAsItShould)
 {
     const std::string bytes = GetParam().make();
     ASSERT_LE(bytes.size(), maxinput);
+    startcounting();
     EXPECT_EQ(outcome(bytes, "h"), GetParam().outcome);
+    const readcost c = readcosts();
+    EXPECT_LE(c.inflatedout, GetParam().inflates);
+    EXPECT_LE(c.peak, readpeak);
+    std::printf("hostile: %zu bytes: %llu inflated from %llu, %zu held at most\n", bytes.size(),
+                c.inflatedout, c.inflatedin, c.peak);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, hostileinput, ::testing::ValuesIn(hostiles),

@@ -118,7 +118,11 @@ std::string collectionlist(const std::string &folder)
     if (!dir)
         throw patternerror(folder + ": " + std::strerror(errno));
     std::vector<std::pair<std::string, std::string>> files; // each pattern's name and file
-    while (const dirent *d = readdir(dir)) {
+    for (;;) {
+        errno = 0; // readdir tells its end from its failure by errno alone
+        const dirent *d = readdir(dir);
+        if (!d)
+            break;
         std::string name = d->d_name;
         if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".rle") != 0)
             continue;
@@ -126,7 +130,10 @@ std::string collectionlist(const std::string &folder)
         if (std::string path = collectionfile(name, folder); !path.empty())
             files.emplace_back(name, path);
     }
+    const int failed = errno;
     closedir(dir);
+    if (failed)
+        throw patternerror(folder + ": " + std::strerror(failed));
     std::sort(files.begin(), files.end());
 
     std::vector<entry> entries;

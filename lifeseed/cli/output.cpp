@@ -33,8 +33,12 @@ bool writeall(int fd, const std::string &bytes)
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
             return false;
+        if (n == 0) { // no error, and no progress: as a full device, not the errno of a call before
+            errno = ENOSPC;
+            return false;
+        }
         done += size_t(n);
     }
     return true;
