@@ -22,6 +22,7 @@
 #include <zlib.h>
 
 #include "collectioncheck.h"
+#include "dialects.h"
 #include "formats.h"
 #include "input.h"
 #include "orient.h"
@@ -300,81 +301,6 @@ TEST(golly, ReadsTheCollectionAsLifeseedDoes)
     EXPECT_GE(files, 12);
     std::printf("golly: %d files of the collection compared\n", files);
 }
-
-// Each dialect of the formats that real files use, read by both; as Golly reads them, or refused
-// where Golly reads another rule, or no cells from a file that holds some.
-struct dialect {
-    const char *name;
-    const char *ext; // ".rle" for a pattern whose frame is the header's, as Golly's is
-    const char *text;
-    bool alike; // read alike; or refused by lifeseed
-};
-
-const dialect dialects[] = {
-    // Life 1.05's "#P" without its numbers, or with one, as in Golly's own acorn.lif.
-    {"a bare #P", ".lif", "#Life 1.05\n#D Acorn\n#P\n.*\n...*\n**..***\n", true},
-    {"#P with one number", ".lif", "#Life 1.05\n#P 5 7\n*\n#P 2\n**\n#P\n.*\n#P -3 1\n*\n", true},
-    // Life 1.05 without its "#Life 1.05" line, as search programs write it.
-    {"#P first", ".lif", "#P -1 -1\n.*\n..*\n***\n#P 4 0\n**\n**\n", true},
-    {"#P first, a rule after it", ".lif", "#P 0 0\n*\n#R 23/3\n#P 3 3\n**\n", true},
-    {"#D before #P with no #Life line", ".lif", "#D glider\n#P 0 0\n.*\n..*\n***\n", false},
-    {"#N before #P with no #Life line", ".lif", "#N\n#P 0 0\n.*\n..*\n***\n", false},
-    // RLE without a header line.
-    {"no header", ".rle", "#N Glider\n#C no header\nbo$2bo$3o!\n", true},
-    {"no header, empty rows first", ".rle", "#C\n\n$2bo$3o!\n", true},
-    {"no header, no '!'", ".rle", "#C\nbo$\n#C among the runs\n2bo$3o\n", true},
-    {"no header, rows of plaintext", ".rle", "#N glider\n.O\n..O\nOOO\n", false},
-    // Letters for live cells beside 'o', and the states of rules of more than two states.
-    {"letters Golly reads as live", ".rle", "x = 5, y = 2\nbAxyq$pwo2r!\n", true},
-    {"a cell of state 2", ".rle", "x = 3, y = 1\noBo!\n", false},
-    {"a cell of state 25", ".rle", "x = 3, y = 1\nopAo!\n", false},
-    // Header keys beyond x, y and rule.
-    {"skip and fps", ".rle", "x = 5, y = 18, skip = 21, fps = 40\nbo$2bo$3o!\n", true},
-    {"keys in any order", ".rle", "x = 3, y = 3, fps = 40, rule = B3/S23, skip = 2\nbo$2bo$3o!\n",
-     true},
-    {"keys without blanks", ".rle", "x=3,y=3,gen=4,rule=b3s23\nbo$2bo$3o!\n", true},
-    // A header smaller than its cells.
-    {"x = 0, y = 0", ".rle", "x = 0, y = 0\nbo$2bo$3o!\n", true},
-    {"a header one row short", ".rle", "x = 3, y = 2\nbo$2bo$3o!\n", true},
-    {"a dead run past x = 0", ".rle", "#N Empty\nx = 0, y = 0\nb!\n", true},
-    {"cells below and right of the header's box", ".rle", "x = 2, y = 2\n$$5o$bo!\n", true},
-    // Rule spellings that mean Conway's Life.
-    {"b3s23", ".rle", "x = 3, y = 3, rule = b3s23\nbo$2bo$3o!\n", true},
-    {"B3S23", ".rle", "x = 3, y = 3, rule = B3S23\nbo$2bo$3o!\n", true},
-    {"S23B3", ".rle", "x = 3, y = 3, rule = S23B3\nbo$2bo$3o!\n", true},
-    {"an unbounded torus", ".rle", "x = 3, y = 3, rule = B3/S23:T0,0\nbo$2bo$3o!\n", true},
-    {"an empty grid", ".rle", "x = 3, y = 3, rule = B3/S23:\nbo$2bo$3o!\n", true},
-    {"#R b3s23", ".lif", "#Life 1.05\n#R b3s23\n#P 0 0\n***\n", true},
-    // Another rule, wherever Golly takes one; the last rule line wins.
-    {"#r before the header", ".rle", "#r 34/34\nx = 3, y = 3\nbo$2bo$3o!\n", false},
-    {"#r after the header", ".rle", "x = 3, y = 3\n#r 34/34\nbo$2bo$3o!\n", false},
-    {"#r among the runs", ".rle", "x = 3, y = 3\nbo$2bo$\n#r B34/S34\n3o!\n", false},
-    {"#r without a header", ".rle", "#C\n#r 34/34\nbo$2bo$3o!\n", false},
-    {"#r 34/34, then rule = B3/S23", ".rle", "#r 34/34\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n",
-     true},
-    {"rule = B34/S34, then #r 23/3", ".rle", "x = 3, y = 3, rule = B34/S34\n#r 23/3\nbo$2bo$3o!\n",
-     true},
-    {"#r after the '!'", ".rle", "x = 3, y = 3\nbo$2bo$3o!\n#r 34/34\n", true},
-    {"#R is a comment in RLE", ".rle", "#R 34/34\nx = 3, y = 3\nbo$2bo$3o!\n", true},
-    {"a rule cut at a blank", ".rle", "x = 3, y = 3, rule = B3 /S23\nbo$2bo$3o!\n", false},
-    {"a key holding \"rule\"", ".rle", "x = 3, y = 3, myrule = B34/S34\nbo$2bo$3o!\n", false},
-    {"a torus", ".rle", "x = 3, y = 3, rule = B3/S23:T72,48\nbo$2bo$3o!\n", false},
-    {"a tube", ".rle", "x = 3, y = 3, rule = B3/S23:T0,20\nbo$2bo$3o!\n", false},
-    {"#R 34/34, then #N", ".lif", "#Life 1.05\n#R 34/34\n#N\n#P 0 0\n***\n", true},
-    {"#N, then #R 34/34", ".lif", "#Life 1.05\n#N\n#R 34/34\n#P 0 0\n***\n", false},
-    {"#R twice", ".lif", "#Life 1.05\n#R 34/34\n#P 0 0\n***\n#R 23/3\n", true},
-    {"#r is a comment in Life 1.05", ".lif", "#Life 1.05\n#r 34/34\n#P 0 0\n***\n", true},
-    {"Life 1.06, #R last", ".lif", "#Life 1.06\n#R B3/S23\n0 0\n1 0\n#R 34/34\n", false},
-    {"Life 1.06, #N last", ".lif", "#Life 1.06\n#R 34/34\n0 0\n1 0\n#N\n", true},
-    {"macrocell, #R twice", ".mc", "[M2]\n#R 34/34\n#R B3/S23\n**$\n4 1 0 0 0\n", true},
-    {"macrocell, #R last", ".mc", "[M2]\n#R 23/3\n**$\n4 1 0 0 0\n#R 34/34\n", false},
-    {"macrocell, #N is no rule", ".mc", "[M2]\n#R 34/34\n#N\n**$\n4 1 0 0 0\n", false},
-    // What Golly 3.3 misreads, compared with its reading of a normalised copy.
-    {"blanks before lines", ".rle", "  #N indented\n  x = 3, y = 3\n  bo$2bo$\n\t3o!\n", true},
-    {"a byte-order mark", ".rle", "\xef\xbb\xbfx = 3, y = 3\nbo$2bo$3o!\n", true},
-    {"a byte-order mark and blanks, Life 1.05", ".lif",
-     "\xef\xbb\xbf#Life 1.05\n  #P 1 1\n  .*\n  ..*\n  ***\n", true},
-};
 
 TEST(golly, ReadsEachDialectAsGollyDoes)
 {

@@ -14,6 +14,7 @@
 #include "formats.h"
 #include "input.h"
 #include "orient.h"
+#include "dialects.h"
 #include "patterncheck.h"
 #include "pngcraft.h"
 #include "readcost.h"
@@ -74,30 +75,13 @@ const parsecase rlecases[] = {
     {"an empty row of dead cells", "x = 3, y = 1\n!", {"..."}},
     // Golly holds no cell to the header's box: the box grows to hold every live cell.
     {"a header narrower than its cells", "x = 2, y = 1\n3o!", {"OOO"}},
-    {"a header one row short", "x = 1, y = 1\no$o!", {"O", "O"}},
-    {"x = 0, y = 0 over a whole pattern", "x = 0, y = 0\nbo$2bo$3o!", {".O.", "..O", "OOO"}},
-    {"a dead run past x = 0", "#N Empty\nx = 0, y = 0\nb!", {}},
     {"the header's box grown, not moved", "x = 5, y = 2\n$$6o!", {"......", "......", "OOOOOO"}},
-    // Without a header, the runs' origin is the box's top-left corner.
-    {"no header: comments, then runs",
-     "#N Glider\n#C no header\nbo$2bo$3o!",
-     {".O.", "..O", "OOO"}},
-    {"no header: empty rows first", "#C\n\n$2bo$3o!", {"...", "..O", "OOO"}},
+    // Without a header, the runs' origin is the box's top-left corner (and more in dialects.h).
     {"no header: a run line that begins with x", "#C\nxo$2bo!", {"OO.", "..O"}},
-    {"keys that change no cell", "x = 3, y = 1, skip = 21, fps = 40\n3o!", {"OOO"}},
-    {"keys in any order after x and y", "x=3,y=1,fps=40 , rule = B3/S23, Gen=7\n3o!", {"OOO"}},
-    {"a rule as Catagolue writes it", "x = 1, y = 1, rule = b3s23\no!", {"O"}},
-    {"B3S23, S23B3", "x = 1, y = 1, rule = S23B3\n#r B3S23\no!", {"O"}},
-    {"an unbounded torus is the plane", "x = 1, y = 1, rule = B3/S23:T0,0\no!", {"O"}},
-    {"an empty grid is the plane", "x = 1, y = 1, rule = B3/S23:\no!", {"O"}},
     {"a rule and a comma", "x = 1, y = 1, rule = B3/S23:P320,240, fps = 4\no!", {"O"}},
     // The last rule line wins; "#R" is a comment in RLE.
     {"#r before the header", "#r 23/3\nx = 1, y = 1\no!", {"O"}},
-    {"#r 34/34, then rule = B3/S23", "#r 34/34\nx = 1, y = 1, rule = B3/S23\no!", {"O"}},
-    {"rule = B34/S34, then #r 23/3", "x = 1, y = 1, rule = B34/S34\n#r 23/3\no!", {"O"}},
     {"#r among the runs", "x = 2, y = 2, rule = 34/34\no$\n#r b3/s23\nbo!", {"O.", ".O"}},
-    {"#r after the '!'", "x = 1, y = 1\no!\n#r 34/34\n", {"O"}},
-    {"#R is a comment", "#R 34/34\nx = 1, y = 1\no!", {"O"}},
 };
 
 // The case's name, not a dump of its bytes, in the test's description.
@@ -128,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(cases, rle,
                          ::testing::Combine(::testing::ValuesIn(rlecases),
                                             ::testing::ValuesIn(lineendnames)),
                          casename);
+
+// The dialects that real files use, which the Golly tests read with Golly too: each read as its
+// cells, or refused, in every line-end convention.
+TEST(dialects, ReadAsTheirCellsOrRefused)
+{
+    for (const dialect &d : dialects)
+        for (const char *ends : lineends) {
+            SCOPED_TRACE(std::string(d.name) + ", " + ends);
+            const std::string text = withends(d.text, ends), name = std::string("p") + d.ext;
+            if (d.alike)
+                EXPECT_EQ(rows(parsepattern(text, name)), d.want);
+            else
+                EXPECT_NE(failure([&] { parsepattern(text, name); }), "read");
+        }
+}
 
 struct errorcase {
     const char *text;
