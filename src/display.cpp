@@ -8,6 +8,7 @@
 #include <allegro.h>
 
 #ifdef ALLEGRO_WITH_XWINDOWS
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -38,6 +39,10 @@ static bool watching = false; // the window's events asked for on own
 // The display's name, kept for the broken connection's handler, which may not ask the dead
 // connection.
 static char displayname[256];
+
+// An atom that life's own connection makes on the server, named for this run alone: a server that
+// knows it is the one life ran on, not another that took its display's number since.
+static char mark[64];
 
 // The video mode found before the mode was set, to switch back to through a new connection.
 struct videomode {
@@ -94,10 +99,14 @@ static int protocolerror(Display *dpy, XErrorEvent *e)
 // shows another. Status 0 when the server answered.
 [[noreturn]] static void givebackmode()
 {
-    XSetIOErrorHandler(nullptr);
+    // Nothing of the child's reaches life's stderr, and a fault ends it quietly.
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0)
+        dup2(devnull, STDERR_FILENO);
+    XSetIOErrorHandler([](Display *) -> int { _exit(1); });
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    Display *dpy = XOpenDisplay(displayname);
-    if (!dpy)
+    Display *dpy = mark[0] ? XOpenDisplay(displayname) : nullptr;
+    if (!dpy || XInternAtom(dpy, mark, True) == None)
         _exit(1);
     const int screen = DefaultScreen(dpy);
     int dotclock, count = 0;
@@ -155,8 +164,11 @@ static bool serveranswers()
 // still answers had the connection closed (a window tool's XKillClient): the mode is given back
 // through a new connection. One that does not has gone, and the mode with it. Then one line, and
 // out without exit handlers.
-[[noreturn]] static int connectionbroke(Display *)
+[[noreturn]] static int connectionbroke(Display *dpy)
 {
+    // Before life's own connection, the name is the library's (read from the Display, no request).
+    if (!displayname[0])
+        snprintf(displayname, sizeof displayname, "%s", DisplayString(dpy));
     static std::atomic<bool> ending{false};
     if (ending.exchange(true))
         for (;;)
@@ -192,6 +204,11 @@ void recordmode()
     own = XOpenDisplay(displayname);
     if (!own)
         return;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    snprintf(mark, sizeof mark, "_LIFE_RUN_%d_%lld_%ld", int(getpid()),
+             static_cast<long long>(now.tv_sec), now.tv_nsec);
+    XInternAtom(own, mark, False);
     int event, error;
     const int screen = DefaultScreen(own);
     if (XF86VidModeQueryExtension(own, &event, &error) &&
