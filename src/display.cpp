@@ -132,8 +132,9 @@ static int protocolerror(Display *dpy, XErrorEvent *e)
     _exit(0);
 }
 
-// How long the child may take to connect: XOpenDisplay waits for ever on a server that has
-// stopped. Half of the 1 s a user might wait for it, for a machine half as fast.
+// How long the child may take: XOpenDisplay waits for ever on a server that has stopped. A server
+// that answers does so within milliseconds (under 15 ms in ending_test's runs, all of the end);
+// 500 ms keeps the end within the second a user waits, on a machine many times slower.
 constexpr long reconnectms = 500;
 
 // Whether the server still answers, tried in a child given reconnectms: it then also gives the

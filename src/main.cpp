@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // life: Conway's Game of Life, full screen, seeded from life.bmp, until a key is pressed.
 //
-// The tests hold, kill or signal the program by preloading libraries that interpose the library
-// calls it makes (tests/pace.c, handover.c, killx.c): load_bmp_pf, rest, install_keyboard,
-// set_close_button_callback, destroy_bitmap, and pthread_join and writev below them. Renaming or
-// moving one of these calls changes what those tests see.
+// The tests hold, kill or signal the program by preloading libraries that interpose the calls it
+// makes: load_bmp_pf and rest (tests/pace.c); set_close_button_callback and pthread_join
+// (handover.c); install_keyboard, rest, destroy_bitmap and writev (killx.c); the opens and closes
+// of life.bmp (seedrace.c). Renaming, moving or inlining one of these calls changes what those
+// tests see.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -222,6 +222,11 @@ class desktop
     // Sends Xorg a signal and waits for it to end, the test's connection closed first (Xlib would
     // end the test on it); openbox then ends on its own.
     void stop(int signal);
+    // Xorg's process, for a test that stops it.
+    pid_t process() const
+    {
+        return xorg;
+    }
 
   private:
     std::string start();
@@ -1101,6 +1106,42 @@ TEST_P(hungserver, EndingSignalEndsTheRunKilledByIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(endings, hungserver, ::testing::ValuesIn(endings), signalname);
+
+// The same on the real server, stopped after it switched its mode for the program, each run on an
+// Xorg of its own; SIGTERM, as a desktop's ending sends it.
+class hungdesktop : public hungserver
+{
+};
+
+TEST_F(hungdesktop, SigtermEndsTheRunKilledByIt)
+{
+    repeatruns("SIGTERM with Xorg hung after the mode switch", [&](const std::string &dir,
+                                                                   outcomes &seen) {
+        desktop d;
+        ASSERT_FALSE(d.display.empty()) << d.problem;
+        liferun life(dir, {d.display});
+        ASSERT_TRUE(eventually([&] { return !life.running() || d.mode() == "320x240"; }, 20s))
+            << "the mode never switched";
+        ASSERT_TRUE(life.running()) << describe(life.wait()) << ": " << life.errors();
+        const pid_t server = d.process();
+        XCloseDisplay(d.dpy);
+        d.dpy = nullptr;
+        struct stopped {
+            pid_t pid;
+            ~stopped()
+            {
+                kill(pid, SIGCONT);
+            }
+        } held{server};
+        ASSERT_EQ(kill(server, SIGSTOP), 0);
+        int status;
+        ASSERT_EQ(waitpid(server, &status, WUNTRACED), server);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(kill(life.pid, SIGTERM), 0);
+        checkkilled(life, SIGTERM, hungprompt, asked, seen);
+    });
+}
 
 // The seed's bytes: what the check passes is what loads, and the seed is opened once. Cores on,
 // so that a run that crashes leaves one.
