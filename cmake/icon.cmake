@@ -26,3 +26,16 @@ add_custom_target(icon ALL DEPENDS ${icons})
 # life.bmp's rule belongs to the seed target; the icon waits for that one, so that a parallel build
 # draws the seed once rather than in both targets at the same time.
 add_dependencies(icon seed)
+# The same icon built into life, for its window's _NET_WM_ICON: life reads no file but its seed.
+set(iconsource ${CMAKE_BINARY_DIR}/generated/lifeicon.inc)
+add_custom_command(
+    OUTPUT ${iconsource}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND lifeicon ${CMAKE_BINARY_DIR}/life.bmp ${iconleft} ${icontop} 15 ${iconsource} 16 32 48
+    DEPENDS lifeicon ${CMAKE_BINARY_DIR}/life.bmp
+    COMMENT "Drawing the window's icon from the default seed"
+    VERBATIM)
+target_sources(life PRIVATE ${iconsource})
+target_include_directories(life PRIVATE ${CMAKE_BINARY_DIR}/generated)
+# As the icon, life waits for the seed target rather than drawing life.bmp itself.
+add_dependencies(life seed)

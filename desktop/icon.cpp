@@ -111,13 +111,38 @@ static bool wholenumber(const char *text, long lo, long hi, int *n)
     return true;
 }
 
+// The pictures as the cardinals of X's _NET_WM_ICON property, for life to build in: each its width,
+// its height, then its pixels as 0xAARRGGBB, opaque; written as the body of an array's
+// initializer.
+static const char *writeicondata(const std::string &path, const std::vector<bool> &cells, int side,
+                                 const std::vector<int> &sizes)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f)
+        return strerror(errno);
+    fprintf(f, "// Drawn by lifeicon from the default seed: _NET_WM_ICON's cardinals.\n");
+    for (int size : sizes) {
+        fprintf(f, "%d, %d,", size, size);
+        const std::vector<unsigned char> grey = draw(cells, side, size);
+        for (size_t i = 0; i < grey.size(); i++)
+            fprintf(f, "%s0x%08xu,", i % 8 ? " " : "\n", 0xff000000u | grey[i] * 0x010101u);
+        fprintf(f, "\n");
+    }
+    const bool written = !ferror(f);
+    if (fclose(f) != 0 || !written)
+        return written ? strerror(errno) : "cannot write it";
+    return nullptr;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 6) {
         fprintf(stderr, "usage: lifeicon SEED.bmp X Y SIDE FOLDER [SIZE]...\n"
+                        "       lifeicon SEED.bmp X Y SIDE FILE.inc SIZE...\n"
                         "  draws the SIDE x SIDE cells of SEED from column X, row Y as\n"
                         "  FOLDER/SIZExSIZE/apps/life.png for each SIZE, and as\n"
-                        "  FOLDER/scalable/apps/life.svg\n");
+                        "  FOLDER/scalable/apps/life.svg; or at each SIZE into FILE.inc,\n"
+                        "  as the initializer of an array of X's _NET_WM_ICON cardinals\n");
         return 2;
     }
     const char *seed = argv[1];
@@ -154,6 +179,13 @@ int main(int argc, char **argv)
             cells.push_back(getpixel(picture, left + x, top + y) == live);
     destroy_bitmap(picture);
 
+    const std::string inc = ".inc";
+    if (folder.size() > inc.size() &&
+        folder.compare(folder.size() - inc.size(), inc.size(), inc) == 0) {
+        const char *why =
+            sizes.empty() ? "no SIZE given" : writeicondata(folder, cells, side, sizes);
+        return why ? fail(folder, why) : 0;
+    }
     for (int size : sizes) {
         const std::string apps =
             folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";

@@ -2,14 +2,12 @@
 // How a run ends other than by a key: the ending signals, a close request, the X display lost.
 #include "endings.h"
 
-#include <stdio.h>
-#include <unistd.h>
+#include <time.h>
+
+#include <atomic>
+#include <initializer_list>
 
 #include <allegro.h>
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-#include <X11/Xlib.h>
-#endif
 
 // The signal by which the main thread tells the start-up thread to stop: a real-time one, which
 // neither the library nor Xlib uses.
@@ -66,21 +64,99 @@ int takeendingsatonce(const sigset_t &endings, pthread_t &starting)
     return pthread_create(&starting, nullptr, endatonce, const_cast<sigset_t *>(&endings));
 }
 
+// The watchdog's state, shared with the main thread: the ending it took last and when (the
+// monotonic clock's milliseconds), and whether it is busy with the seed.
+static std::atomic<int> taken{0};
+static std::atomic<long long> takenat{0};
+static std::atomic<bool> loading{false};
+
+static long long nowms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// How long an ending may wait: the main thread takes one within a pass (a few milliseconds)
+// unless the server does not answer, and then nothing can be restored through it.
+constexpr long long endingwaitms = 1000;
+
+// The first ending signal pending, or 0.
+static int pendingending(const sigset_t &endings)
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return 0;
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+        if (sigismember(&endings, s) && sigismember(&pending, s))
+            return s;
+    return 0;
+}
+
+// Looks at the ending signals every 50 ms, and ends the process by one that has waited
+// endingwaitms, pending or taken by the main thread and not yet done with: the main thread then
+// waits on a server that does not answer (on the library's lock, held by its input thread's
+// XSync), and would wait for as long as the server.
+static void *watchdog(void *endings)
+{
+    const sigset_t waitfor = *static_cast<const sigset_t *>(endings);
+    int seen = 0;
+    long long since = 0;
+    const timespec tick = {0, 50000000};
+    for (;;) {
+        nanosleep(&tick, nullptr);
+        const long long now = nowms();
+        if (const int ending = taken.load(); ending && now - takenat.load() >= endingwaitms)
+            diebysignal(ending);
+        const int ending = pendingending(waitfor);
+        if (!ending || loading.load() || ending != seen) {
+            seen = loading.load() ? 0 : ending;
+            since = now;
+            continue;
+        }
+        if (now - since < endingwaitms)
+            continue;
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, ending);
+        const timespec none = {0, 0};
+        if (sigtimedwait(&one, nullptr, &none) == ending)
+            diebysignal(ending);
+        seen = 0; // the main thread took it meanwhile
+    }
+    return nullptr;
+}
+
 // Not by cancelling the thread: glibc can act on a cancellation after sigwait has taken a signal,
 // and the signal would be lost. handover goes to that thread alone, so an ending that comes
 // meanwhile is either taken by it or left for the checks, where the mode is restored on the thread
 // that set it.
-void takeendingsatchecks(pthread_t starting)
+int takeendingsatchecks(pthread_t starting, const sigset_t &endings)
 {
     pthread_kill(starting, handover);
     pthread_join(starting, nullptr);
+    pthread_t watching;
+    const int error =
+        pthread_create(&watching, nullptr, watchdog, const_cast<sigset_t *>(&endings));
+    if (!error)
+        pthread_detach(watching);
+    return error;
+}
+
+void busywithseed(bool busy)
+{
+    loading.store(busy);
 }
 
 int takeending(const sigset_t &endings)
 {
     const timespec now = {0, 0};
     const int ending = sigtimedwait(&endings, nullptr, &now);
-    return ending > 0 ? ending : 0;
+    if (ending <= 0)
+        return 0;
+    takenat.store(nowms());
+    taken.store(ending);
+    return ending;
 }
 
 // Once the library has left the graphics mode, the signal that ended the run ends the process with
@@ -90,28 +166,6 @@ int endbysignal(int ending)
     allegro_exit();
     diebysignal(ending);
     return 128 + ending; // a shell's status for it, should the action not end the process
-}
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-// Xlib calls this on whichever thread meets a broken connection to the server, the library's input
-// thread as often as the main one. The mode went with the server, so there is nothing to restore,
-// and nothing may wait on the dead connection: one line, and out without exit handlers.
-[[noreturn]] static int lostdisplay(Display *dpy)
-{
-    dprintf(STDERR_FILENO, "life: lost the X display %s\n", DisplayString(dpy));
-    _exit(1);
-}
-#endif
-
-void endonlostdisplay()
-{
-    signal(SIGPIPE, SIG_IGN);
-#ifdef ALLEGRO_WITH_XWINDOWS
-    // Xlib's own handler calls exit() on whichever thread meets the dead connection, and the
-    // library's exit handler then tears the screen down under the main thread, or waits on the
-    // server that has gone. The library sets none of its own, and this one holds for every display.
-    XSetIOErrorHandler(lostdisplay);
-#endif
 }
 
 // Called on the library's input thread when the window system asks the window to close. It puts

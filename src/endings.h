@@ -14,18 +14,19 @@ sigset_t blockendingsignals();
 // 0, or the error. Meanwhile nothing needs restoring, and a start-up call may wait for ever.
 int takeendingsatonce(const sigset_t &endings, pthread_t &starting);
 
-// Stops that thread: from here an ending signal waits for the loop's next check.
-void takeendingsatchecks(pthread_t starting);
+// Stops that thread: from here an ending signal waits for the loop's next check, and a watchdog
+// ends the process by one that waits longer than a second. 0, or the error starting it.
+int takeendingsatchecks(pthread_t starting, const sigset_t &endings);
+
+// The seed's reading and loading need no X and may take more than a second: meanwhile the
+// watchdog lets an ending wait for the loop's first check.
+void busywithseed(bool busy);
 
 // The ending signal that has come, taken without waiting, or 0: the loop's check.
 int takeending(const sigset_t &endings);
 
 // Leaves the graphics mode, then ends the process by the ending signal's default action.
 int endbysignal(int ending);
-
-// Ends the run with one line when the connection to the X server breaks, on whichever thread
-// meets it, and lets a write to a broken connection fail rather than raise SIGPIPE.
-void endonlostdisplay();
 
 // For set_close_button_callback: a close request ends the run as a key does.
 void closerequested();

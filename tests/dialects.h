@@ -3,6 +3,8 @@
 // tests check those cells, and the Golly tests that Golly reads the same, or refuses alike.
 #pragma once
 
+#include <ostream>
+
 #include "patterncheck.h"
 
 // Each dialect of the formats that real files use, read by both; as Golly reads them, or refused
@@ -155,3 +157,9 @@ inline const dialect dialects[] = {
      true,
      {".O.", "..O", "OOO"}},
 };
+
+// A dialect's name, not a dump of its bytes, in a test's description.
+inline void PrintTo(const dialect &d, std::ostream *os)
+{
+    *os << d.name;
+}

@@ -30,6 +30,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <png.h>
+
+#include "bmpcraft.h"
 #include "bmpwrite.h"
 #include "harness.h"
 #include "tempdir.h"
@@ -49,17 +53,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-
-// The source of a test's random moments, seeded from LIFE_MOMENT_SEED where it is set and else at
-// random; the seed is printed, so that the moments of a failing run can be had again.
-std::mt19937 momentsource()
-{
-    const char *given = getenv("LIFE_MOMENT_SEED");
-    const unsigned seed =
-        given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-    std::printf("random moments from seed %u (LIFE_MOMENT_SEED=%u gives them again)\n", seed, seed);
-    return std::mt19937{seed};
-}
 
 // "SIGINT" for SIGINT.
 std::string signame(int signal)
@@ -84,16 +77,22 @@ std::string describe(int status)
     return "wait status " + std::to_string(status);
 }
 
-// A 320x240 soup, a third live, in the run's folder.
-void writesoup(const std::string &dir)
+// A 320x240 soup, a third live.
+bmpimage soup()
 {
     bmpimage image;
     image.width = boardwidth;
     image.height = boardheight;
     std::mt19937 random(7);
     for (int i = 0; i < boardwidth * boardheight; i++)
-        image.pixels.push_back(random() % 3 == 0 ? 0 : 15);
-    ASSERT_TRUE(writebmp(dir + "/life.bmp", image));
+        image.pixels.push_back(random() % 3 == 0 ? live : dead);
+    return image;
+}
+
+// The soup as the seed in the run's folder.
+void writesoup(const std::string &dir)
+{
+    ASSERT_TRUE(writebmp(dir + "/life.bmp", soup()));
 }
 
 // Windows come and go while the tree is searched; a request on one that has gone is no fault.
@@ -224,6 +223,11 @@ class desktop
     // Sends Xorg a signal and waits for it to end, the test's connection closed first (Xlib would
     // end the test on it); openbox then ends on its own.
     void stop(int signal);
+    // Xorg's process, for a test that stops it.
+    pid_t process() const
+    {
+        return xorg;
+    }
 
   private:
     std::string start();
@@ -437,6 +441,27 @@ bool desktop::managed(Window w) const
     return std::find(clients.begin(), clients.end(), w) != clients.end();
 }
 
+// Core dumps on, as `ulimit -c unlimited` has them (or as far as an unprivileged hard limit lets
+// them), so that a crash leaves its core in the run's folder: the kernel names it core or core.PID
+// there, where it keeps its default pattern.
+void allcores()
+{
+    const rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    rlimit limit;
+    if (setrlimit(RLIMIT_CORE, &unlimited) != 0 && getrlimit(RLIMIT_CORE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_CORE, &limit);
+    }
+}
+
+bool hascore(const std::string &dir)
+{
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("core", 0) == 0)
+            return true;
+    return false;
+}
+
 // SIGQUIT's default action dumps core: not of the runs here.
 void nocores()
 {
@@ -445,6 +470,32 @@ void nocores()
 }
 
 const int endings[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// The seed of a test's random moments: LIFE_ENDING_SEED's, to replay a failure, else a new one;
+// printed, and kept beside the result, either way.
+unsigned momentseed()
+{
+    const char *given = std::getenv("LIFE_ENDING_SEED");
+    const unsigned seed =
+        given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::printf("random moments from seed %u: LIFE_ENDING_SEED=%u replays them\n", seed, seed);
+    ::testing::Test::RecordProperty("seed", std::to_string(seed));
+    return seed;
+}
+
+// The library's own configuration, found through its ALLEGRO variable, asks for a window, for as
+// long as the object lives.
+struct windowed {
+    windowed(const std::string &dir)
+    {
+        std::ofstream(dir + "/allegro.cfg") << "[graphics]\ngfx_card = XWIN\n";
+        setenv("ALLEGRO", dir.c_str(), 1);
+    }
+    ~windowed()
+    {
+        unsetenv("ALLEGRO");
+    }
+};
 
 std::string signalname(const ::testing::TestParamInfo<int> &info)
 {
@@ -598,7 +649,7 @@ class desktopend : public onserver<desktop>
     // end(life), and checks what it left. Then says what came of the runs.
     template <class readytest, class ending>
     void endruns(const std::string &what, int runs, readytest ready, ending end,
-                 const std::string &want)
+                 const std::string &want, const std::string &wantsaid = "")
     {
         outcomes seen;
         for (int run = 0; run < runs; run++) {
@@ -617,12 +668,16 @@ class desktopend : public onserver<desktop>
             const std::string got = describe(status), mode = x->mode();
             const bool free = x->keyboardfree();
             const std::string said = life.errors();
+            const bool core = hascore(dir.path);
             EXPECT_EQ(got, want);
             EXPECT_EQ(mode, "1920x1080") << "the desktop was left in another mode";
             EXPECT_TRUE(free) << "the keyboard cannot be grabbed";
-            EXPECT_EQ(said, "");
+            EXPECT_EQ(said, wantsaid);
+            EXPECT_FALSE(core) << "a core was left in the run's folder";
             seen.counts[got + ", desktop at " + mode + (free ? "" : ", keyboard held") +
-                        (said.empty() ? "" : ", said something")]++;
+                        (said == wantsaid ? (said.empty() ? "" : ", its line")
+                                          : ", said: " + said.substr(0, said.find('\n'))) +
+                        (core ? ", a core left" : "")]++;
             if (mode != "1920x1080")
                 x->restoremode();
             if (status == -1)
@@ -631,7 +686,7 @@ class desktopend : public onserver<desktop>
         seen.report(what);
     }
 
-    std::mt19937 random = momentsource();
+    std::mt19937 random{momentseed()};
     std::uniform_int_distribution<int> moment{0, 200000};
 };
 
@@ -666,18 +721,7 @@ TEST_F(desktopend, CloseRequestFullScreenEndsWithZero)
 
 TEST_F(desktopend, CloseRequestInAWindowEndsWithZero)
 {
-    // The library's own configuration, found through its ALLEGRO variable, asks for a window.
-    std::ofstream(dir.path + "/allegro.cfg") << "[graphics]\ngfx_card = XWIN\n";
-    struct windowed {
-        windowed(const std::string &config)
-        {
-            setenv("ALLEGRO", config.c_str(), 1);
-        }
-        ~windowed()
-        {
-            unsetenv("ALLEGRO");
-        }
-    } configured(dir.path);
+    const windowed configured(dir.path);
     Window w = None;
     endruns(
         "close request in a window, through openbox", 20,
@@ -687,30 +731,82 @@ TEST_F(desktopend, CloseRequestInAWindowEndsWithZero)
         [&](liferun &) { asktoclose(x->dpy, w); }, "exit 0");
 }
 
+// What desktops and window tools do to a window: destroy it (a desktop's ending, `xdotool
+// windowkill`: XDestroyWindow from another client), or close its client's connection (`xkill -id`:
+// XKillClient) while the server goes on. Each run ends with status 1 and one line, the desktop
+// given back its mode and keyboard, no core left: cores are on, as `ulimit -c unlimited` has them.
+class desktopfault : public desktopend
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        desktopend::SetUpTestSuite();
+        allcores();
+    }
+};
+
+constexpr int faultruns = 20;
+const std::string windowlost = "life: lost the window: another client destroyed it\n";
+
+void destroywindow(Display *dpy, Window w)
+{
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+}
+
+TEST_F(desktopfault, WindowDestroyedFullScreenEndsWithOneAndGivesTheDesktopBack)
+{
+    Window w = None;
+    endruns(
+        "window destroyed full screen", faultruns,
+        [&] { return x->mode() == "320x240" && (w = lifewindow(x->dpy)) != None; },
+        [&](liferun &) { destroywindow(x->dpy, w); }, "exit 1", windowlost);
+}
+
+TEST_F(desktopfault, WindowDestroyedInAWindowEndsWithOne)
+{
+    const windowed configured(dir.path);
+    Window w = None;
+    endruns(
+        "window destroyed in a window, under openbox", faultruns,
+        [&] {
+            return (w = lifewindow(x->dpy)) != None && x->managed(w) && x->mode() == "1920x1080";
+        },
+        [&](liferun &) { destroywindow(x->dpy, w); }, "exit 1", windowlost);
+}
+
+TEST_F(desktopfault, ConnectionClosedFullScreenGivesTheModeBackThroughANewOne)
+{
+    Window w = None;
+    endruns(
+        "connection closed full screen (xkill -id)", faultruns,
+        [&] { return x->mode() == "320x240" && (w = lifewindow(x->dpy)) != None; },
+        [&](liferun &) {
+            XKillClient(x->dpy, w);
+            XSync(x->dpy, False);
+        },
+        "exit 1", "life: the connection to the X display " + x->display + " was closed\n");
+}
+
+TEST_F(desktopfault, ConnectionClosedInAWindowEndsWithOne)
+{
+    const windowed configured(dir.path);
+    Window w = None;
+    endruns(
+        "connection closed in a window (xkill -id)", faultruns,
+        [&] {
+            return (w = lifewindow(x->dpy)) != None && x->managed(w) && x->mode() == "1920x1080";
+        },
+        [&](liferun &) {
+            XKillClient(x->dpy, w);
+            XSync(x->dpy, False);
+        },
+        "exit 1", "life: the connection to the X display " + x->display + " was closed\n");
+}
+
 // When the X server goes: every run ends within 2 s of the server's end, with status 1 and life's
 // one line, whichever thread met the dead connection first, with no core left in its folder.
 constexpr auto lostprompt = 2s;
-
-// Core dumps on, as `ulimit -c unlimited` has them (or as far as an unprivileged hard limit lets
-// them), so that a crash leaves its core in the run's folder: the kernel names it core or core.PID
-// there, where it keeps its default pattern.
-void allcores()
-{
-    const rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
-    rlimit limit;
-    if (setrlimit(RLIMIT_CORE, &unlimited) != 0 && getrlimit(RLIMIT_CORE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_CORE, &limit);
-    }
-}
-
-bool hascore(const std::string &dir)
-{
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename().string().rfind("core", 0) == 0)
-            return true;
-    return false;
-}
 
 // Whether the board shows on the screen: the seed's dead cells are white, the bare root black.
 bool boardshows(const xserver &x)
@@ -824,7 +920,7 @@ class lostx : public ::testing::Test
         allcores();
     }
 
-    std::mt19937 random = momentsource();
+    std::mt19937 random{momentseed()};
     std::uniform_int_distribution<int> moment{0, 200000};
 };
 
@@ -966,5 +1062,311 @@ TEST_P(handoversignal, EndsTheRunKilledByIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(endings, handoversignal, ::testing::ValuesIn(endings), signalname);
+
+// A server that stops answering while the program runs (stopped, as a hung one is): the main
+// thread soon waits on the library's lock, held by its input thread's wait for the server, and
+// takes no ending at its checks; the signal must still end the run, killed by it, once it has
+// waited a second. The desktop stays as the hung server has it: nothing is restored through a
+// server that does not answer.
+class hungserver : public stoppedserver
+{
+  protected:
+    std::mt19937 random{momentseed()};
+    std::uniform_int_distribution<int> moment{0, 200000};
+};
+
+constexpr auto hungprompt = 5s; // a hang, not a speed: the watchdog waits 1 s
+
+TEST_P(hungserver, EndingSignalEndsTheRunKilledByIt)
+{
+    const int signal = GetParam();
+    repeatruns(signame(signal) + " with the server hung while running",
+               [&](const std::string &dir, outcomes &seen) {
+                   xserver x;
+                   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+                   liferun life(dir, {x.display});
+                   ASSERT_TRUE(eventually([&] { return !life.running() || boardshows(x); }, 20s))
+                       << "the board never showed";
+                   ASSERT_TRUE(life.running()) << describe(life.wait()) << ": " << life.errors();
+                   x.disconnect();
+                   struct stopped {
+                       pid_t pid;
+                       ~stopped()
+                       {
+                           kill(pid, SIGCONT);
+                       }
+                   } held{x.process()};
+                   ASSERT_EQ(kill(x.process(), SIGSTOP), 0);
+                   int status;
+                   ASSERT_EQ(waitpid(x.process(), &status, WUNTRACED), x.process());
+                   std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+                   const auto asked = std::chrono::steady_clock::now();
+                   ASSERT_EQ(kill(life.pid, signal), 0);
+                   checkkilled(life, signal, hungprompt, asked, seen);
+               });
+}
+
+INSTANTIATE_TEST_SUITE_P(endings, hungserver, ::testing::ValuesIn(endings), signalname);
+
+// The same on the real server, stopped after it switched its mode for the program, each run on an
+// Xorg of its own; SIGTERM, as a desktop's ending sends it.
+class hungdesktop : public hungserver
+{
+};
+
+TEST_F(hungdesktop, SigtermEndsTheRunKilledByIt)
+{
+    repeatruns("SIGTERM with Xorg hung after the mode switch", [&](const std::string &dir,
+                                                                   outcomes &seen) {
+        desktop d;
+        ASSERT_FALSE(d.display.empty()) << d.problem;
+        liferun life(dir, {d.display});
+        ASSERT_TRUE(eventually([&] { return !life.running() || d.mode() == "320x240"; }, 20s))
+            << "the mode never switched";
+        ASSERT_TRUE(life.running()) << describe(life.wait()) << ": " << life.errors();
+        const pid_t server = d.process();
+        XCloseDisplay(d.dpy);
+        d.dpy = nullptr;
+        struct stopped {
+            pid_t pid;
+            ~stopped()
+            {
+                kill(pid, SIGCONT);
+            }
+        } held{server};
+        ASSERT_EQ(kill(server, SIGSTOP), 0);
+        int status;
+        ASSERT_EQ(waitpid(server, &status, WUNTRACED), server);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(kill(life.pid, SIGTERM), 0);
+        checkkilled(life, SIGTERM, hungprompt, asked, seen);
+    });
+}
+
+// The seed's bytes: what the check passes is what loads, and the seed is opened once. Cores on,
+// so that a run that crashes leaves one.
+class seedrace : public onserver<xserver>
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        onserver<xserver>::SetUpTestSuite();
+        allcores();
+    }
+
+    // Whether a paced run, let through its loading and first pass, shows the soup: the screen
+    // then holds the generation that the pass read, the seed that loaded (white dead cells, black
+    // live ones).
+    bool showsthesoup(liferun &life)
+    {
+        if (life.waithold() != 'l')
+            return false;
+        life.go();
+        if (life.waithold() != 'r')
+            return false;
+        std::vector<uint32_t> want;
+        for (uint8_t cell : soup().pixels)
+            want.push_back(cell == live ? 0u : 0xffffffu);
+        // The library puts the screen out on its own thread: waited for, the run being held.
+        return eventually([&] { return x->screen() == want; }, 5s);
+    }
+};
+
+// A sound seed of dead cells only: had it loaded, the board would show no live cell.
+std::string deadseed()
+{
+    bmpimage image;
+    image.width = boardwidth;
+    image.height = boardheight;
+    image.pixels.assign(size_t(boardwidth) * boardheight, dead);
+    return encodebmp(image);
+}
+
+struct swapin {
+    const char *name;
+    std::string (*bytes)();
+};
+
+// What is swapped in: a seed that would show otherwise, and two that the library's reader
+// cannot take (an RLE8 stream that writes past its picture overflows the heap; a 40000 x 40000
+// header has it allocate 1.6 GB).
+const swapin swapins[] = {
+    {"SoundSeedOfDeadCells", deadseed},
+    {"RleStreamPastItsPicture",
+     [] {
+         std::string stream;
+         for (int i = 0; i < 4000; i++)
+             stream += bytes({255, 0});
+         return craftbmp({40, 8, 4, 8, 1}, stream + bytes({0, 1}));
+     }},
+    {"HeaderOf40000By40000",
+     [] {
+         return craftbmp({40, 40000, 40000, 8, 1}, bytes({0, 1}));
+     }},
+};
+
+class seedswap : public seedrace,
+                 public ::testing::WithParamInterface<std::tuple<swapin, const char *>>
+{
+};
+
+std::string swapname(const ::testing::TestParamInfo<std::tuple<swapin, const char *>> &info)
+{
+    return std::string(std::get<0>(info.param).name) + "By" + std::get<1>(info.param);
+}
+
+void PrintTo(const swapin &swap, std::ostream *out)
+{
+    *out << swap.name;
+}
+
+// life.bmp replaced between the check and the load, renamed over or rewritten in place once the
+// file's first descriptor is closed (tests/seedrace.c): the board is the soup that was checked,
+// and the run goes on to its key.
+TEST_P(seedswap, WhatLoadsIsWhatWasChecked)
+{
+    const swapin &in = std::get<0>(GetParam());
+    const std::string how = std::get<1>(GetParam());
+    outcomes seen;
+    for (int run = 0; run < faultruns; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_NO_FATAL_FAILURE(writesoup(dir.path));
+        const std::string swap = dir.write("swap.bmp", in.bytes());
+        liferun life(dir.path, {x->display,
+                                true,
+                                SEEDRACE_LIBRARY,
+                                {"LIFE_SEEDRACE_SWAP=" + swap, "LIFE_SEEDRACE_HOW=" + how}});
+        const bool shown = showsthesoup(life);
+        std::ifstream file(dir.path + "/life.bmp", std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_EQ(now, in.bytes()) << "the seed was not swapped";
+        if (life.running())
+            x->press("space");
+        life.release();
+        const std::string got = describe(life.wait(prompt));
+        const bool core = hascore(dir.path);
+        EXPECT_TRUE(shown) << "the board is not the soup that was checked";
+        EXPECT_EQ(got, "exit 0");
+        EXPECT_EQ(life.errors(), "");
+        EXPECT_FALSE(core) << "a core was left in the run's folder";
+        seen.counts[got + (shown ? ", the soup shown" : ", not the soup") +
+                    (core ? ", a core left" : "")]++;
+        if (how == "rewrite")
+            std::remove(swap.c_str());
+    }
+    seen.report(in.name + std::string(" swapped in by ") + how);
+}
+
+INSTANTIATE_TEST_SUITE_P(seeds, seedswap,
+                         ::testing::Combine(::testing::ValuesIn(swapins),
+                                            ::testing::Values("rename", "rewrite")),
+                         swapname);
+
+// Every open of a file named life.bmp, by any call: one for a seed that runs, one for a seed
+// that is refused.
+TEST_F(seedrace, TheSeedIsOpenedOnce)
+{
+    for (bool sound : {true, false}) {
+        SCOPED_TRACE(sound ? "a seed that runs" : "a seed that is refused");
+        const std::string log = dir.path + "/opens.log";
+        std::remove(log.c_str());
+        if (sound)
+            ASSERT_NO_FATAL_FAILURE(writesoup(dir.path));
+        else
+            dir.write("life.bmp", craftbmp({40, 40000, 40000, 8, 1}, bytes({0, 1})));
+        liferun life(dir.path,
+                     {x->display, true, SEEDRACE_LIBRARY, {"LIFE_SEEDRACE_OPENS=" + log}});
+        if (sound) {
+            EXPECT_TRUE(showsthesoup(life));
+            x->press("space");
+        }
+        life.release();
+        EXPECT_EQ(describe(life.wait(prompt)), sound ? "exit 0" : "exit 1");
+        std::ifstream in(log);
+        std::vector<std::string> opens;
+        for (std::string line; std::getline(in, line);)
+            opens.push_back(line);
+        EXPECT_EQ(opens.size(), 1u) << ::testing::PrintToString(opens);
+    }
+}
+
+// The window's class, which desktops match to life.desktop, and its icon, the pulsar that the
+// build draws for the menu: at 48 pixels, the very pixels of the PNG, and every size opaque black
+// and white.
+class windowdress : public onserver<xserver>
+{
+};
+
+// The images of a window's _NET_WM_ICON, each its width, height and pixels.
+std::vector<std::vector<unsigned long>> iconsof(Display *dpy, Window w)
+{
+    std::vector<std::vector<unsigned long>> images;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, atom(dpy, "_NET_WM_ICON"), 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return images;
+    // Xlib hands format 32 over as longs, sign-extended from the 32 bits sent.
+    std::vector<unsigned long> c(reinterpret_cast<const unsigned long *>(data),
+                                 reinterpret_cast<const unsigned long *>(data) + count);
+    for (unsigned long &v : c)
+        v &= 0xffffffffu;
+    for (unsigned long at = 0; type == XA_CARDINAL && format == 32 && at + 2 <= count;) {
+        const unsigned long pixels = c[at] * c[at + 1];
+        if (pixels > count - at - 2)
+            break;
+        images.emplace_back(c.begin() + at, c.begin() + at + 2 + pixels);
+        at += 2 + pixels;
+    }
+    XFree(data);
+    return images;
+}
+
+TEST_F(windowdress, ClassLifeAndThePulsarIcon)
+{
+    liferun life(dir.path, {x->display});
+    Window w = None;
+    std::vector<std::vector<unsigned long>> images;
+    ASSERT_TRUE(eventually([&] {
+        return !life.running() ||
+               ((w = lifewindow(x->dpy)) != None && !(images = iconsof(x->dpy, w)).empty());
+    }));
+    ASSERT_TRUE(life.running()) << describe(life.wait()) << ": " << life.errors();
+
+    XClassHint hint = {};
+    ASSERT_TRUE(XGetClassHint(x->dpy, w, &hint));
+    const std::string name = hint.res_name, cls = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(name, "life");
+    EXPECT_EQ(cls, "life");
+
+    png_image png = {};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, ICON_PNG)) << ICON_PNG;
+    png.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> grey(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr));
+
+    bool matched = false;
+    for (const std::vector<unsigned long> &image : images) {
+        const unsigned long width = image[0], height = image[1];
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        for (size_t i = 2; i < image.size(); i++)
+            ASSERT_TRUE(image[i] == 0xff000000u || image[i] == 0xffffffffu) << image[i];
+        if (width == png.width && height == png.height) {
+            for (size_t i = 0; i < grey.size(); i++)
+                ASSERT_EQ(image[2 + i], 0xff000000u | grey[i] * 0x010101u) << "pixel " << i;
+            matched = true;
+        }
+    }
+    EXPECT_TRUE(matched) << "no image of the PNG's size";
+    x->press("space");
+    EXPECT_EQ(describe(life.wait(prompt)), "exit 0");
+}
 
 } // namespace

@@ -145,7 +145,8 @@ liferun::liferun(const std::string &dir, const options &opts)
     if (!opts.display.empty())
         env.push_back("DISPLAY=" + opts.display);
     if (opts.paced) {
-        env.push_back(std::string("LD_PRELOAD=") + LIFE_PACE_LIBRARY);
+        env.push_back(std::string("LD_PRELOAD=") + LIFE_PACE_LIBRARY +
+                      (opts.preload.empty() ? "" : ":" + opts.preload));
         env.push_back("LIFE_PACE_FD=" + std::to_string(channel[1]));
     } else if (!opts.preload.empty()) {
         env.push_back("LD_PRELOAD=" + opts.preload);

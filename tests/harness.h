@@ -56,7 +56,7 @@ class liferun
     struct options {
         std::string display;                    // DISPLAY for the program; empty leaves it unset
         bool paced = false;                     // hold the program at every pause (tests/pace.c)
-        std::string preload{};                  // else a test library to preload, if any
+        std::string preload{};                  // a test library to preload (after pace's)
         std::vector<std::string> environment{}; // NAME=value, more for the program
     };
     liferun(const std::string &dir, const options &opts);

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "dialects.h"
 #include "formats.h"
 #include "input.h"
 #include "orient.h"
-#include "dialects.h"
 #include "patterncheck.h"
 #include "pngcraft.h"
 #include "readcost.h"
@@ -115,18 +115,25 @@ INSTANTIATE_TEST_SUITE_P(cases, rle,
 
 // The dialects that real files use, which the Golly tests read with Golly too: each read as its
 // cells, or refused, in every line-end convention.
-TEST(dialects, ReadAsTheirCellsOrRefused)
+class dialectread : public ::testing::TestWithParam<std::tuple<dialect, std::string>>
 {
-    for (const dialect &d : dialects)
-        for (const char *ends : lineends) {
-            SCOPED_TRACE(std::string(d.name) + ", " + ends);
-            const std::string text = withends(d.text, ends), name = std::string("p") + d.ext;
-            if (d.alike)
-                EXPECT_EQ(rows(parsepattern(text, name)), d.want);
-            else
-                EXPECT_NE(failure([&] { parsepattern(text, name); }), "read");
-        }
+};
+
+TEST_P(dialectread, AsItsCellsOrRefused)
+{
+    const dialect &d = std::get<0>(GetParam());
+    const std::string text = withends(d.text, std::get<1>(GetParam())),
+                      name = std::string("p") + d.ext;
+    if (d.alike)
+        EXPECT_EQ(rows(parsepattern(text, name)), d.want);
+    else
+        EXPECT_NE(failure([&] { parsepattern(text, name); }), "read");
 }
+
+INSTANTIATE_TEST_SUITE_P(dialects, dialectread,
+                         ::testing::Combine(::testing::ValuesIn(dialects),
+                                            ::testing::ValuesIn(lineendnames)),
+                         casename);
 
 struct errorcase {
     const char *text;
