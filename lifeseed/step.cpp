@@ -255,25 +255,18 @@ inline __attribute__((always_inline)) void wake(universe &u, int32_t i, int k, i
 // corner a cell changed.
 inline __attribute__((always_inline)) void wakeby(universe &u, int32_t i, const word *change)
 {
-    int first = rows, last = -1, firstwest = rows, lastwest = -1, firsteast = rows, lasteast = -1;
-    for (int r = 0; r < rows; r++)
-        if (change[r]) {
-            first = std::min(first, r);
-            last = r;
-            if (change[r] & 1) {
-                firstwest = std::min(firstwest, r);
-                lastwest = r;
-            }
-            if (change[r] >> 63) {
-                firsteast = std::min(firsteast, r);
-                lasteast = r;
-            }
-        }
-    if (last < 0)
+    // Bit r of each: whether row r changed, and at its west and east ends.
+    unsigned changed = 0, westend = 0, eastend = 0;
+    for (int r = 0; r < rows; r++) {
+        changed |= unsigned(change[r] != 0) << r;
+        westend |= unsigned(change[r] & 1) << r;
+        eastend |= unsigned(change[r] >> 63) << r;
+    }
+    if (!changed)
         return;
-    const auto around = [](int r) { return std::max(r - 1, 0); };
-    const auto below = [](int r) { return std::min(r + 1, rows - 1); };
-    list(u, i, around(first), below(last));
+    const auto first = [](unsigned bits) { return std::max(__builtin_ctz(bits) - 1, 0); };
+    const auto last = [](unsigned bits) { return std::min(32 - __builtin_clz(bits), rows - 1); };
+    list(u, i, first(changed), last(changed));
     const word top = change[0], bottom = change[rows - 1];
     if (top) {
         wake(u, i, north, rows - 1, rows - 1);
@@ -289,10 +282,10 @@ inline __attribute__((always_inline)) void wakeby(universe &u, int32_t i, const 
         if (bottom >> 63)
             wake(u, i, southeast, 0, 0);
     }
-    if (lastwest >= 0)
-        wake(u, i, west, around(firstwest), below(lastwest));
-    if (lasteast >= 0)
-        wake(u, i, east, around(firsteast), below(lasteast));
+    if (westend)
+        wake(u, i, west, first(westend), last(westend));
+    if (eastend)
+        wake(u, i, east, first(eastend), last(eastend));
 }
 
 // Four rows at a time: the compiler makes each operation one instruction with AVX2, two without.
@@ -386,20 +379,18 @@ inline __attribute__((always_inline)) void commit(universe &u)
                 u.emptied.push_back(i);
             continue;
         }
-        int more = 0;
-        long sumy = 0;
-        for (int r = 0; r < rows; r++)
-            if (change[r]) {
-                const int count = __builtin_popcountll(out[r]) - __builtin_popcountll(t.cells[r]);
-                more += count;
-                sumy += long(count) * r;
-            }
         std::memcpy(t.cells, out, sizeof t.cells);
-        sumy += long(more) * t.y * rows;
-        u.population += more;
-        t.population += more;
-        u.sumy += sumy;
-        t.sumy += sumy;
+        int population = 0, sumrows = 0;
+        for (int r = 0; r < rows; r++) {
+            const int count = __builtin_popcountll(out[r]);
+            population += count;
+            sumrows += count * r;
+        }
+        const long sumy = long(population) * t.y * rows + sumrows;
+        u.population += population - t.population;
+        t.population = population;
+        u.sumy += sumy - t.sumy;
+        t.sumy = sumy;
         if (!t.changed) {
             // Its other shares come out of the sums until they are asked for.
             t.changed = true;
