@@ -360,8 +360,13 @@ inline __attribute__((always_inline)) void compute(universe &u)
             store(s0 + r, x0 ^ cell);
             store(s1 + r, x1 | (x0 & cell));
         }
-        word *out = t.cells[p], change[rows] = {};
-        lanes any = {0, 0, 0, 0};
+        word *out = t.cells[p], change[rows];
+        const lanes none = {0, 0, 0, 0};
+        lanes any = none;
+        for (int r = 0; r < rows; r += 4)
+            store(change + r, none); // not = {}, which becomes a string instruction
+        int more = 0;               // cells, against two generations before
+        long moresumy = 0;
         for (int r = firstrow; r <= lastrow; r += 4) {
             // The eight neighbours: three above (a1 a0), two beside (m1 m0), three below (b1 b0).
             const lanes a0 = load(s0 + r), a1 = load(s1 + r), m0 = load(h0 + r + 1),
@@ -373,27 +378,27 @@ inline __attribute__((always_inline)) void compute(universe &u)
             const lanes onboard = {r < t.onboard ? t.mask : 0, r + 1 < t.onboard ? t.mask : 0,
                                    r + 2 < t.onboard ? t.mask : 0, r + 3 < t.onboard ? t.mask : 0};
             const lanes next = (x0 | load(c + r + 1)) & (pp ^ v) & ~(qq | z) & onboard;
-            const lanes d = next ^ load(out + r);
+            const lanes before = load(out + r), d = next ^ before;
             store(change + r, d);
             store(out + r, next);
             any |= d;
+            for (int k = 0; k < 4; k++) {
+                const int count = __builtin_popcountll(next[k]) - __builtin_popcountll(before[k]);
+                more += count;
+                moresumy += long(count) * (r + k);
+            }
         }
         if (!(any[0] | any[1] | any[2] | any[3])) {
             if (!t.population[0] && !t.population[1])
                 u.emptied.push_back(i);
             continue;
         }
-        int population = 0, sumrows = 0;
-        for (int r = 0; r < rows; r++) {
-            const int count = __builtin_popcountll(out[r]);
-            population += count;
-            sumrows += count * r;
-        }
-        const long sumy = long(population) * t.y * rows + sumrows;
-        u.population[p] += population - t.population[p];
+        const int population = t.population[p] + more;
+        const long sumy = long(more) * t.y * rows + moresumy;
+        u.population[p] += more;
         t.population[p] = population;
-        u.sumy[p] += sumy - t.sumy[p];
-        t.sumy[p] = sumy;
+        u.sumy[p] += sumy;
+        t.sumy[p] += sumy;
         if (!t.changed[p]) {
             // Its other shares come out of the sums until they are asked for.
             t.changed[p] = true;
