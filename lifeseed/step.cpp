@@ -801,7 +801,7 @@ universe *made(const pattern &p, bool bounded, long left, long top)
 
 } // namespace
 
-const long evolvework = 20000000;
+const long evolvework = 10000000;
 
 universeptr openplane(const pattern &p, long left, long top)
 {
