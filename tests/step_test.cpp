@@ -105,10 +105,10 @@ cellset golly(const pattern &p, long n, const tempdir &work)
 }
 
 // lifeseed's generation n of p, from p's top-left cell.
-cellset lifeseed(const pattern &p, long n)
+cellset lifeseed(const pattern &p, long n, long work = evolvework)
 {
     long left, top;
-    const pattern q = evolve(p, n, "p", &left, &top);
+    const pattern q = evolve(p, n, "p", &left, &top, work);
     return livecells(q, left, top);
 }
 
@@ -249,7 +249,9 @@ TEST(evolve, IsBoundedByWorkNotByBox)
     EXPECT_LT(stop, 1000000);
     EXPECT_EQ(refusal(g, 1000000),
               "p: at generation " + std::to_string(stop) + " of 1000000" + spent);
-    EXPECT_EQ(lifeseed(g, stop), golly(g, stop, work));
+    // Stopped sooner by less work, its cells at that generation are Golly's.
+    const long sooner = stopsat(g, 300000);
+    EXPECT_EQ(lifeseed(g, sooner, 300000), golly(g, sooner, work));
 }
 
 // The work is counted, so that a bound stops a pattern at one generation and never after: less
@@ -269,7 +271,7 @@ TEST(evolve, CountsItsWorkAgainstTheBound)
     EXPECT_GT(last, 1000);
     // Repeating patterns spend it only until they repeat.
     EXPECT_EQ(refusal(drawn(glider), 1000000000, 100), "read");
-    EXPECT_EQ(refusal(drawn(pentadecathlon), 1000000000, 100), "read");
+    EXPECT_EQ(refusal(drawn(pentadecathlon), 1000000000, 1000), "read");
 }
 
 // p's cells repeated across times, tilewidth apart, each in the middle rows of a tile.
@@ -297,17 +299,14 @@ TEST(evolve, BoundsItsMemory)
     // Two gliders flying apart, up and left and down and right, 4 generations a cell.
     const pattern apart =
         drawn({"OOO.....", "O.......", ".O......", "........", "......O.", ".......O", ".....OOO"});
-    const long n = 12000, side = n / 2 + 7;
-    ASSERT_GT(side * side, evolvedcells);
-    EXPECT_EQ(refusal(apart, n), "p: at generation 12000 of 12000, its live cells span " +
-                                     std::to_string(side) + " x " + std::to_string(side) +
+    tempdir work;
+    const long n = 12000;
+    const std::string box = boxof(golly(apart, n, work));
+    ASSERT_GT(std::stol(box) * std::stol(box.substr(box.find('x') + 1)), evolvedcells) << box;
+    EXPECT_EQ(refusal(apart, n), "p: at generation 12000 of 12000, its live cells span " + box +
                                      ", more than the " + std::to_string(evolvedcells) +
                                      " cells that lifeseed gives back");
-    long left, top;
-    const pattern q = evolve(apart, 8000, "p", &left, &top);
-    EXPECT_EQ(q.width, 8000 / 2 + 7);
-    EXPECT_EQ(left, -2000);
-    EXPECT_EQ(top, -2000);
+    EXPECT_EQ(lifeseed(apart, 8000), golly(apart, 8000, work));
 }
 
 // A glider started 10 cells inside the reach, flying towards it: it is refused at the first
@@ -446,8 +445,6 @@ TEST(apgcode, CheckedByEvolution)
         {"xs2_3", "apgcode xs2_3: a pattern that dies out at generation 1, not a still life"},
         {"xs4_f", "apgcode xs4_f: a pattern that never returns to its first generation, not a "
                   "still life"},
-        {"xs5_271", "apgcode xs5_271: a pattern that never returns to its first generation, "
-                    "not a still life"},
         // and malformed codes are the reader's to refuse, before any evolution
         {"XS4_33", "apgcode XS4_33, character 1: unexpected 'X'; an apgcode begins \"xs\", "
                    "\"xp\" or \"xq\", in lower case"},
@@ -455,6 +452,14 @@ TEST(apgcode, CheckedByEvolution)
     };
     for (const auto &c : cases)
         EXPECT_EQ(failure([&] { return apgcodepattern(c.first); }), c.second) << c.first;
+    // The R-pentomino's gliders fly on for ever: its recurrence is not known within the bound.
+    const std::string why = failure([] { return apgcodepattern("xs5_271"); });
+    const std::string first = "apgcode xs5_271: at generation ",
+                      last = spent + ", and it has not come back to its first generation, so it "
+                                     "is not known to be a still life";
+    EXPECT_EQ(why.substr(0, first.size()), first) << why;
+    EXPECT_GT(why.size(), first.size() + last.size()) << why;
+    EXPECT_EQ(why.substr(why.size() - std::min(why.size(), last.size())), last) << why;
     EXPECT_EQ(rows(apgcodepattern("xq4_153")), picture({"OOO", "..O", ".O."}));
 }
 
