@@ -104,10 +104,8 @@ struct run {
 // generations for each.
 pattern gliders(int apart)
 {
-    const std::vector<std::string> ways[4] = {{"OOO", "O..", ".O."},
-                                              {"OOO", "..O", ".O."},
-                                              {".O.", "O..", "OOO"},
-                                              {".O.", "..O", "OOO"}};
+    const std::vector<std::string> ways[4] = {
+        {"OOO", "O..", ".O."}, {"OOO", "..O", ".O."}, {".O.", "O..", "OOO"}, {".O.", "..O", "OOO"}};
     pattern p = empty(320, 240);
     for (int y = 0; y + 3 <= 240; y += apart)
         for (int x = 0; x + 3 <= 320; x += apart)
@@ -167,7 +165,11 @@ const run budgets[] = {
     {"a fleet of gliders 23 cells apart flying out of a 320 x 240 board",
      [] { return gliders(23); }, 1000000},
     {"p103079214841 beside a column of blinkers", blinkers, 1000000},
-    {"R-pentomino", [] { return drawn({".OO", "OO.", ".O."}); }, 100000000},
+    {"R-pentomino",
+     [] {
+         return drawn({".OO", "OO.", ".O."});
+     },
+     100000000},
 };
 
 // RLE of p, for bgolly.

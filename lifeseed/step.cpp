@@ -94,16 +94,16 @@ constexpr int towardx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, towardy[8] = {-1, -1, 0,
 // still life or an oscillator of period 2, nothing needs to be computed nor written.
 struct tile {
     word cells[2][rows];
-    int32_t x = 0, y = 0;            // its place, in tiles: its top-left cell is at 64 x, 16 y
-    int32_t next[8] = {};            // the neighbours' indices, 0 where there is none
-    uint32_t stamp = 0;              // the generation it was last listed to compute in
+    int32_t x = 0, y = 0; // its place, in tiles: its top-left cell is at 64 x, 16 y
+    int32_t next[8] = {}; // the neighbours' indices, 0 where there is none
+    uint32_t stamp = 0;   // the generation it was last listed to compute in
     // The rows to compute then, only those can change, by that generation's parity: while one
     // generation is computed, the next is listed.
     int32_t from[2] = {}, to[2] = {};
-    int32_t at = 0;                  // its index in the list of tiles held
-    word mask = ~word(0);            // the cells of a row on the board
-    int32_t onboard = rows;          // the rows on the board
-    bool beyond = false;             // whether some of its cells lie beyond the reach
+    int32_t at = 0;         // its index in the list of tiles held
+    word mask = ~word(0);   // the cells of a row on the board
+    int32_t onboard = rows; // the rows on the board
+    bool beyond = false;    // whether some of its cells lie beyond the reach
     // For each of the two: its population and its shares of the sums of places and of the
     // fingerprint; those across and the fingerprint's are worked out only when asked for, and
     // changed says they are not yet.
@@ -365,7 +365,7 @@ inline __attribute__((always_inline)) void compute(universe &u)
         lanes any = none;
         for (int r = 0; r < rows; r += 4)
             store(change + r, none); // not = {}, which becomes a string instruction
-        int more = 0;               // cells, against two generations before
+        int more = 0;                // cells, against two generations before
         long moresumy = 0;
         for (int r = firstrow; r <= lastrow; r += 4) {
             // The eight neighbours: three above (a1 a0), two beside (m1 m0), three below (b1 b0).
@@ -414,7 +414,8 @@ inline __attribute__((always_inline)) void compute(universe &u)
                 if (top + r < -evolvedreach || top + r > evolvedreach)
                     outside |= out[r];
             word inside = ~word(0);
-            const long outleft = -evolvedreach - left, outright = left + tilewidth - 1 - evolvedreach;
+            const long outleft = -evolvedreach - left,
+                       outright = left + tilewidth - 1 - evolvedreach;
             if (outleft > 0)
                 inside &= outleft < tilewidth ? ~word(0) << outleft : 0;
             if (outright > 0)
