@@ -569,7 +569,7 @@ int32_t tileat(universe &u, long x, long y, std::vector<int32_t> *made)
 void place(universe &u, const pattern &p, long left, long top)
 {
     std::vector<int32_t> made;
-    for (long y = 0; y < p.height; y++) {
+    for (long y = 0; y < p.height && p.width > 0; y++) {
         const uint8_t *row = &p.cells[size_t(y) * size_t(p.width)];
         const long ty = floordiv(top + y, rows), r = top + y - ty * rows;
         for (long x0 = 0; x0 < p.width; x0 += tilewidth) {
@@ -764,6 +764,8 @@ pattern crop(const universe &u, long left, long top, long width, long height)
     p.width = int(width);
     p.height = int(height);
     p.cells.assign(size_t(width) * size_t(height), 0);
+    if (p.cells.empty())
+        return p;
     const long fromx = floordiv(left, tilewidth), tox = floordiv(left + width - 1, tilewidth);
     const long fromy = floordiv(top, rows), toy = floordiv(top + height - 1, rows);
     const auto one = [&](const tile &t) {

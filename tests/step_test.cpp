@@ -205,6 +205,28 @@ TEST(evolve, SkipsWholePeriods)
         }
 }
 
+// Patterns of no width or no height hold no cell, whatever they say of the other side.
+TEST(evolve, TakesPatternsOfNoCells)
+{
+    for (const auto &[width, height] : {std::pair<int, int>{0, 3}, {5, 0}, {0, 0}}) {
+        pattern p;
+        p.width = width;
+        p.height = height;
+        p.cells.assign(size_t(width) * height, 0);
+        long left = 1, top = 1;
+        const pattern q = evolve(p, 5, "p", &left, &top);
+        EXPECT_EQ(q.width, 0);
+        EXPECT_EQ(q.height, 0);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(top, 0);
+        universeptr u = boundedboard(p);
+        long spent = 0;
+        EXPECT_EQ(stepuniverse(*u, &spent, evolvework), "");
+        EXPECT_EQ(population(*u), 0);
+        EXPECT_TRUE(window(*u, 0, 0, width, height).cells == p.cells);
+    }
+}
+
 // What evolve says when it refuses, or "read".
 std::string refusal(const pattern &p, long n, long work = evolvework)
 {
