@@ -111,6 +111,7 @@ struct tile {
     long sumx[2] = {}, sumy[2] = {};
     uint64_t print[2] = {};
     bool changed[2] = {};
+    bool unsnapped = false; // whether it changed since the snapshot kept up to date was taken
 };
 
 } // namespace
@@ -132,7 +133,8 @@ struct universe {
     long population[2] = {}, sumx[2] = {}, sumy[2] = {};
     uint64_t print[2] = {};
     std::vector<int32_t> changed[2];
-    bool beyond = false; // whether a live cell passed the reach
+    std::vector<uint64_t> unsnapped; // the places of the tiles changed since that snapshot
+    bool beyond = false;             // whether a live cell passed the reach
 };
 
 void universefree::operator()(universe *u) const
@@ -399,6 +401,10 @@ inline __attribute__((always_inline)) void compute(universe &u)
         t.population[p] = population;
         u.sumy[p] += sumy;
         t.sumy[p] += sumy;
+        if (!t.unsnapped) {
+            t.unsnapped = true;
+            u.unsnapped.push_back(keyof(t.x, t.y));
+        }
         if (!t.changed[p]) {
             // Its other shares come out of the sums until they are asked for.
             t.changed[p] = true;
@@ -669,8 +675,9 @@ struct snapshot {
     long generation = 0, population = 0, sumx = 0, sumy = 0;
     std::vector<word> cells = std::vector<word>(rows); // 16 words a tile, the first 16 dead
     tilemap map;                                       // a tile's place to its index in cells
-    size_t differed = 0; // where in the tiles held the last comparison failed: mostly it fails
-                         // there again
+    size_t differed = 0;   // where in the tiles held the last comparison failed: mostly it fails
+                           // there again
+    bool uptodate = false; // whether the tiles changed since it was taken are kept for it
 };
 
 // u as it is, counting a tile update for each tile held.
@@ -689,8 +696,45 @@ snapshot snap(universe &u, long *cost)
         insert(s.map, keyof(t.x, t.y), int32_t(s.cells.size() / rows));
         s.cells.insert(s.cells.end(), t.cells[now(u)], t.cells[now(u)] + rows);
     }
-    *cost = long(u.held.size());
+    *cost = long(u.held.size()) + 1;
     return s;
+}
+
+// The snapshot s made u as it is. When s was taken of a generation of the same parity, and kept
+// up to date so since, only the tiles changed since are taken again, a tile update each; so a
+// settled field costs its snapshots nothing. Else all of u is taken, and kept up to date from
+// then.
+void resnap(universe &u, snapshot *s, long *cost)
+{
+    if (!s->uptodate || (s->generation & 1) != now(u)) {
+        *s = snap(u, cost);
+        s->uptodate = true;
+        for (int32_t i : u.held)
+            u.tiles[size_t(i)].unsnapped = false;
+        u.unsnapped.clear();
+        return;
+    }
+    countchanged(u);
+    s->generation = u.generation;
+    s->population = u.population[now(u)];
+    s->sumx = u.sumx[now(u)];
+    s->sumy = u.sumy[now(u)];
+    for (uint64_t key : u.unsnapped) {
+        const int32_t i = lookup(u.map, key);
+        tile &t = u.tiles[size_t(i)];
+        t.unsnapped = false;
+        int32_t at = lookup(s->map, key);
+        if (!at) {
+            if (!t.population[now(u)])
+                continue; // empty then and now
+            at = int32_t(s->cells.size() / rows);
+            insert(s->map, key, at);
+            s->cells.resize(s->cells.size() + rows);
+        }
+        std::memcpy(&s->cells[size_t(at) * rows], t.cells[now(u)], sizeof t.cells[0]);
+    }
+    *cost = long(u.unsnapped.size()) + 1;
+    u.unsnapped.clear();
 }
 
 // Whether u holds the snapshot's cells again, moved or not, and then by how much in *dx, *dy;
@@ -909,8 +953,8 @@ pattern evolve(const pattern &p, long n, const std::string &name, long *left, lo
         generation += u.generation - before; // the work stops before a generation, the rest after
         if (!why.empty())
             fail(why);
-        if (skipped)
-            continue;
+        if (skipped || generation == n)
+            continue; // nothing to look for after the last
         long dx, dy;
         const bool again = same(u, kept, &dx, &dy, &cost);
         if (!spend(cost, &spent, work))
@@ -922,7 +966,7 @@ pattern evolve(const pattern &p, long n, const std::string &name, long *left, lo
             generation += periods * period;
             skipped = true;
         } else if (generation - kept.generation == power) {
-            kept = snap(u, &cost);
+            resnap(u, &kept, &cost);
             if (!spend(cost, &spent, work))
                 fail(spentwhy());
             power *= 2;
@@ -994,7 +1038,7 @@ recurrence recur(const pattern &p, const std::string &name, long work)
                 return r;
         }
         if (generation - kept.generation == power) {
-            kept = snap(u, &cost);
+            resnap(u, &kept, &cost);
             if (!spend(cost, &spent, work))
                 fail(spentwhy());
             power *= 2;
