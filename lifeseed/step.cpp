@@ -135,6 +135,7 @@ struct universe {
     std::vector<int32_t> changed[2];
     std::vector<uint64_t> unsnapped; // the places of the tiles changed since that snapshot
     bool beyond = false;             // whether a live cell passed the reach
+    bool toomany = false;            // whether a tile was wanted past the bound
 };
 
 void universefree::operator()(universe *u) const
@@ -188,6 +189,12 @@ int32_t maketile(universe &u, long x, long y)
 {
     if (u.bounded && (x < 0 || y < 0 || x * tilewidth >= u.width || y * rows >= u.height))
         return 0;
+    // Past the bound no tile is made, and the generation is refused: so memory stays bounded
+    // within a generation too.
+    if (u.map.count >= evolvedtiles) {
+        u.toomany = true;
+        return 0;
+    }
     int32_t i;
     if (!u.unused.empty()) {
         i = u.unused.back();
@@ -195,6 +202,9 @@ int32_t maketile(universe &u, long x, long y)
         u.tiles[size_t(i)] = tile();
     } else {
         i = int32_t(u.tiles.size());
+        if (u.tiles.size() == u.tiles.capacity())
+            u.tiles.reserve(u.tiles.size() * 2 >= size_t(evolvedtiles) ? size_t(evolvedtiles) + 1
+                                                                       : u.tiles.size() * 2);
         u.tiles.emplace_back();
     }
     tile &t = u.tiles[size_t(i)];
@@ -504,7 +514,7 @@ bool spend(long cost, long *spent, long work)
 // Whether the tiles held are more than the bound allows; then why.
 std::string toomanytiles(const universe &u)
 {
-    if (u.map.count <= evolvedtiles)
+    if (!u.toomany)
         return "";
     return "its live cells and those beside them take more than " + std::to_string(evolvedtiles) +
            " tiles of " + std::to_string(tilewidth) + " x " + std::to_string(tileheight) + " cells";
@@ -848,7 +858,7 @@ universe *made(const pattern &p, bool bounded, long left, long top)
 
 } // namespace
 
-const long evolvework = 10000000;
+const long evolvework = 8000000;
 
 universeptr openplane(const pattern &p, long left, long top)
 {
