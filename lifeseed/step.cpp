@@ -327,7 +327,7 @@ inline __attribute__((always_inline)) lanes load(const word *p)
     return v;
 }
 
-inline __attribute__((always_inline)) void store(word *p, lanes v)
+inline __attribute__((always_inline)) void store(word *p, const lanes &v)
 {
     std::memcpy(p, &v, sizeof v);
 }
