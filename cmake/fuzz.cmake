@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
-# The libFuzzer targets: the seed check, and each of lifeseed's readers and its content sniffing.
+# The libFuzzer targets: the seed check, and each of lifeseed's readers, its content sniffing, and
+# the stepper against its bounded board.
 # The tests fuzz them for a while (tests/fuzz.sh) from a build tree of their own, configured with
 # clang and LIFE_FUZZ, where all the code is built for libFuzzer and the sanitizers.
 
 # Each reader's target, as name:function (the function that tests/patternreaders.h names).
 set(fuzzreaders rle:parserle plaintext:parseplaintext life105:parselife105 life106:parselife106
                 macrocell:parsemacrocell gzip:readgzip apgcode:readapgcode png:readpng jpeg:readjpeg
-                gif:readgif webp:readwebp sniffing:parsepattern)
+                gif:readgif webp:readwebp sniffing:parsepattern evolve:readevolved)
 
 if(LIFE_FUZZ)
     add_custom_target(fuzzers)

@@ -25,7 +25,7 @@ pattern apgcodepattern(const std::string &code, long work)
     if (claim.kind == 's'
             ? r.period != 1 || moves
             : r.period != claim.number || r.period == 1 || moves != (claim.kind == 'q'))
-        throw patternerror(shown + ": " + describe(r) + ", not " + claimed);
+        throw patternerror(shown + ": " + recurrencename(r) + ", not " + claimed);
     const long cells = std::count(p.cells.begin(), p.cells.end(), 1);
     if (claim.kind == 's' && cells != claim.number)
         throw patternerror(shown + ": a still life of " + many(cells, "cell") + ", not " + number);
