@@ -12,7 +12,7 @@ namespace
 
 const char textformats[] = "RLE, plaintext, Life 1.05, Life 1.06, macrocell";
 
-using reader = pattern (*)(const std::string &, const std::string &);
+using reader = pattern (*)(const std::string &, const std::string &, patternbound);
 
 // The reader of the text format that the first line that is not blank shows: the headers of Life
 // 1.0x and macrocell, a "#P X Y" line (Life 1.05 without its header, as search programs write
@@ -113,12 +113,12 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
             throw patternerror(name + ": gzip data holding a " + kind +
                                " picture, which lifeseed reads only as it is");
         if (const reader read = textreader(text, name))
-            return read(text, name);
+            return read(text, name, options.bound);
         throw patternerror(name + ": gzip data holding no pattern that lifeseed reads (tried " +
                            textformats + ")");
     }
     if (const reader read = textreader(bytes, name))
-        return read(bytes, name);
+        return read(bytes, name, options.bound);
     throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
                        textformats + ", PNG, JPEG, GIF, WebP and gzip)");
 }

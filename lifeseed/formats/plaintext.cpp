@@ -26,7 +26,7 @@ template <class each> void eachrow(const std::string &text, each row)
 
 } // namespace
 
-pattern parseplaintext(const std::string &text, const std::string &name)
+pattern parseplaintext(const std::string &text, const std::string &name, patternbound bound)
 {
     // One pass checks the rows and measures them, a second draws them: no row is kept between.
     long width = 0, height = 0;
@@ -40,7 +40,7 @@ pattern parseplaintext(const std::string &text, const std::string &name)
             height = y + 1; // empty lines at the end are not part of the pattern
         }
     });
-    pattern p = blankthatfits(width, height, name);
+    pattern p = blankthatfits(width, height, name, bound);
     eachrow(text, [&](long y, int, std::string_view line, size_t first, size_t end) {
         for (size_t i = first; i < end && y < height; i++)
             p.cells[size_t(y) * width + (i - first)] = line[i] == 'O';
