@@ -41,8 +41,20 @@ struct result {
     std::string out, err;
 };
 
-// What a run that fails must leave as it found it: a seed, as far as lifeseed can tell.
-const std::string earlier = "BM, an earlier seed";
+// A file that begins with a BMP's 14-byte file header, its size field the file's size and its
+// reserved fields 0, and then text: a seed, as far as lifeseed can tell.
+std::string seedlike(const std::string &text)
+{
+    const size_t n = 14 + text.size();
+    std::string s = "BM";
+    for (int i = 0; i < 4; i++)
+        s += char(n >> (8 * i) & 0xff);
+    s += std::string(4, '\0') + std::string("\x36\0\0\0", 4) + text;
+    return s;
+}
+
+// What a run that fails must leave as it found it.
+const std::string earlier = seedlike(", an earlier seed");
 
 // The live cells of rows of '.' dead and 'o' live, their top-left cell at x, y.
 std::set<std::pair<int, int>> drawn(const std::vector<std::string> &rows, int x, int y)
@@ -230,9 +242,10 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
          "1.05, "
          "Life 1.06, macrocell, PNG, JPEG, GIF, WebP and gzip)"},
         {{"missing.rle"}, 1, "missing.rle: No such file or directory"},
-        {{"gliderr@10,10"},
+        {{"gliderr@10,10"}, 1, "gliderr: no such file, nor a pattern of that name; did you mean glider?"},
+        {{"xyzzy@10,10"},
          1,
-         "gliderr: no such file, nor a pattern of that name in the collection (lifeseed --list "
+         "xyzzy: no such file, nor a pattern of that name in the collection (lifeseed --list "
          "names them)"},
         {{"xs4_3!@1,1"}, 1, "lifeseed: apgcode xs4_3!, character 6: unexpected '!'"},
         {{"xs4_33.rle"}, 1, "lifeseed: apgcode xs4_33.rle, character 7: unexpected '.'"},
@@ -472,7 +485,8 @@ TEST_F(lifeseed, OrientationsTurnThePatternAboutItsBox)
     const result off = run({"-o", "turned.bmp", "l.rle@316,238:rcw"});
     EXPECT_EQ(off.status, 1);
     EXPECT_EQ(off.err, "lifeseed: l.rle@316,238:rcw: does not fit: its 2 x 4 cells at column 316, "
-                       "row 238 are 2 rows off the bottom edge of the 320 x 240 board\n");
+                       "row 238 are 2 rows off the bottom edge of the 320 x 240 board; it fits with "
+                       "its top-left cell from 0,0 to 318,236\n");
 
     // Every kind of pattern turns: an apgcode, a picture, standard input.
     ASSERT_EQ(run({"-o", "turned.bmp", "xq4_153@10,20:flip_x"}).status, 0);
@@ -497,17 +511,18 @@ std::set<std::pair<int, int>> box(int x, int y, int width, int height)
 // before the orientations turn their cells.
 TEST_F(lifeseed, PictureModifiersActBeforeTheOrientations)
 {
-    // 400 x 200, its left half black: fitted within 100 x 50, then turned a quarter clockwise,
-    // it is 50 wide and 100 tall, the black half on top, centred.
+    // 400 x 200, its left half black: fitted so that, turned a quarter clockwise, it stands
+    // within 100 x 50 as finally placed, it is 25 wide and 50 tall, the black half on top,
+    // centred; the order of the modifiers does not matter.
     jpegimage j;
     j.width = 400, j.height = 200, j.components = 1;
     for (int i = 0; i < 400 * 200; i++)
         j.samples.push_back(i % 400 < 200 ? 0 : 255);
     dir.write("p.jpg", encodejpeg(j));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg:rcw:fit=100x50"}).status, 0);
-    EXPECT_EQ(livecells("p.bmp"), box(135, 70, 50, 50));
+    EXPECT_EQ(livecells("p.bmp"), box(147, 95, 25, 25));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg:fit=100x50:rcw"}).status, 0);
-    EXPECT_EQ(livecells("p.bmp"), box(135, 70, 50, 50));
+    EXPECT_EQ(livecells("p.bmp"), box(147, 95, 25, 25));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg:fit"}).status, 0); // 320 x 160, centred
     EXPECT_EQ(livecells("p.bmp"), box(0, 40, 160, 160));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg@5,6:fit=40x40:invert"}).status, 0);
@@ -699,7 +714,7 @@ TEST_F(lifeseed, HelpAndVersion)
     EXPECT_EQ(help.out.rfind("usage: lifeseed [-f] [-o FILE] PATTERN[@X,Y][:MODIFIER]...\n", 0), 0u)
         << help.out;
     for (const std::string option :
-         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  --help ", "\n  --version "})
+         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  -h, --help ", "\n  -V, --version "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -860,7 +875,8 @@ TEST_F(lifeseed, RefusalsOfANameSpeakOfTheName)
     owncollection();
     const std::string modifiers =
         "; expected an orientation (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, "
-        "swap_xy_flip), +N, fit, fit=WxH, threshold=P, invert, dither or dither=ordered\n";
+        "swap_xy_flip), +N, clip, fit, fit=WxH, scale=K, threshold=P, invert, dither or "
+        "dither=ordered\n";
     const std::pair<std::string, std::string> cases[] = {
         {"glider:spin", "lifeseed: glider:spin: unknown modifier \"spin\"" + modifiers},
         {"glider@1,x", "lifeseed: glider@1,x: bad place \"@1,x\"; expected @X,Y, column X and "
@@ -994,7 +1010,7 @@ TEST_F(lifeseed, OnlySeedsAreReplacedUnlessForced)
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "lifeseed: cannot write " + c.name +
-                                 ": it is not a seed (it does not begin as a BMP does); -f "
+                                 ": it is not a seed (it does not begin with a BMP's file header); -f "
                                  "(--force) replaces it\n");
             EXPECT_EQ(slurp(dir.path + "/" + c.name), c.holds);
         }

@@ -20,7 +20,7 @@ const char *const orientations[] = {"identity", "flip", "flip_x",  "flip_y",
 
 const char modifiers[] = "an orientation (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, "
                          "swap_xy_flip), +N, clip, fit, fit=WxH, scale=K, threshold=P, invert, "
-                         "dither or dither=ordered; for a soup size=WxH, density=P or random=N";
+                         "dither or dither=ordered";
 
 // Whether path names an existing file but a folder, which shadows no name of a pattern; a path
 // too long for the system names none.

@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <new>
 #include <stdexcept>
@@ -124,10 +123,14 @@ static options readoptions(int argc, char **argv)
                              excerpt(optopt == 0 ? given : std::string("-") + char(optopt)));
         }
     }
+    // Standard input that is a file or a pipe was likely meant to be read.
+    struct stat in;
     if (o.patterns.empty() && !o.printing)
-        throw usageerror(isatty(STDIN_FILENO) ? "no pattern given"
-                                              : "no pattern given; to read standard input, "
-                                                "name it - (lifeseed -)");
+        throw usageerror(fstat(STDIN_FILENO, &in) == 0 && (S_ISREG(in.st_mode) ||
+                                                           S_ISFIFO(in.st_mode) ||
+                                                           S_ISSOCK(in.st_mode))
+                             ? "no pattern given; to read standard input, name it - (lifeseed -)"
+                             : "no pattern given");
     int standard = 0;
     for (const std::string &p : o.patterns)
         if (standardinput(p) && standard++)
