@@ -324,6 +324,18 @@ const dialect dialects[] = {
     {"no header, empty rows first", ".rle", "#C\n\n$2bo$3o!\n", true},
     {"no header, no '!'", ".rle", "#C\nbo$\n#C among the runs\n2bo$3o\n", true},
     {"no header, rows of plaintext", ".rle", "#N glider\n.O\n..O\nOOO\n", false},
+    // RLE runs alone, as people paste them: no header and no '#' line.
+    {"runs alone", ".rle", "bo$2bo$3o!\n", true},
+    {"runs alone after blank lines and blanks", ".rle", "\n\n  bo$2bo$3o!\n", true},
+    {"runs alone across lines", ".rle", "bo$2bo$\n3o!\n", true},
+    {"runs alone without '!'", ".rle", "bo$2bo$3o\n", true},
+    {"runs alone, a count first", ".rle", "2o$\n2o!\n", true},
+    {"runs alone, text after '!'", ".rle", "3o$3o!\nthanks\n", true},
+    // Golly's pictures of text: '.' dead, '*', 'O' and 'o' live.
+    {"a picture of text in '*'", ".txt", "*.*\n.*.\n", true},
+    {"a picture of text in 'o'", ".txt", "o.o\n.o.\n", true},
+    {"a picture of text in all three", ".txt", "O.o\n.*.\n", true},
+    {"a picture of text, a blank row, blanks first", ".txt", "  .*\n\n  *.\n", true},
     // Letters for live cells beside 'o', and the states of rules of more than two states.
     {"letters Golly reads as live", ".rle", "x = 5, y = 2\nbAxyq$pwo2r!\n", true},
     {"a cell of state 2", ".rle", "x = 3, y = 1\noBo!\n", false},

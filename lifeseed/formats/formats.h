@@ -18,6 +18,8 @@ inline pattern parserle(const std::string &text, const std::string &name)
 }
 
 // A plaintext pattern: '!' comment lines, then rows of '.' dead and 'O' live; short rows end dead.
+// A text that does not begin with a '!' line is one of Golly's pictures of text, where '*' and
+// 'o' are live too.
 pattern parseplaintext(const std::string &text, const std::string &name, patternbound bound);
 inline pattern parseplaintext(const std::string &text, const std::string &name)
 {
