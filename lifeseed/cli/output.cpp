@@ -24,7 +24,7 @@ namespace
 [[noreturn]] void cannot(const std::string &name, const std::string &why)
 {
     throw std::runtime_error("cannot write " +
-                             (name == "-" ? "the seed to standard output" : excerpt(name)) + ": " +
+                             (name == "-" ? "the seed to standard output" : shownpath(name)) + ": " +
                              why);
 }
 

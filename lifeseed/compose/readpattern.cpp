@@ -165,7 +165,7 @@ pattern parsepattern(const std::string &bytes, const std::string &name)
 
 pattern readpattern(const std::string &path, const pictureoptions &options)
 {
-    return parsepattern(readinput(path), excerpt(path), options);
+    return parsepattern(readinput(path), shownpath(path), options);
 }
 
 pattern readpattern(const std::string &path)
