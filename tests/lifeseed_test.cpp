@@ -635,6 +635,8 @@ TEST_F(lifeseed, HugeArgumentsAreEchoedCutShort)
 {
     const std::string huge(100000, 'x'), digits(100000, '1');
     const std::string cut = std::string(40, 'x') + "...";
+    // A path is cut in the middle, so that its end, the file's own name, shows.
+    const std::string cutpath = std::string(24, 'x') + "\u2026" + std::string(36, 'x');
     struct echo {
         std::vector<std::string> args;
         int status;
@@ -659,9 +661,11 @@ TEST_F(lifeseed, HugeArgumentsAreEchoedCutShort)
              digits.substr(0, 39) + "...\": more than 1000000000000000 generations\n"},
         {{"glider.rle:" + huge}, 1, "lifeseed: glider.rle:" + huge.substr(0, 29) + "...: unknown"},
         {{"--" + huge}, 2, "lifeseed: unknown option --" + huge.substr(0, 38) + "...; try"},
-        {{"-o", huge, "glider.rle"}, 1, "lifeseed: cannot write " + cut + ": File name too long\n"},
-        {{huge}, 1, "lifeseed: " + cut + ": File name too long\n"},
-        {{huge + "@1,1"}, 1, "lifeseed: " + cut + ": File name too long\n"},
+        {{"-o", huge, "glider.rle"},
+         1,
+         "lifeseed: cannot write " + cutpath + ": File name too long\n"},
+        {{huge}, 1, "lifeseed: " + cutpath + ": File name too long\n"},
+        {{huge + "@1,1"}, 1, "lifeseed: " + cutpath + ": File name too long\n"},
     };
     for (const echo &c : cases) {
         SCOPED_TRACE(c.args[0].substr(0, 20));
