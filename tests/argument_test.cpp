@@ -124,7 +124,8 @@ TEST_F(argument, PictureModifiersSetTheirOptions)
         {"p.png:dither", false, 320, 240, 50, false, diffusion, "dither"},
         {"p.png:dither=ordered", false, 320, 240, 50, false, ordered, "dither=ordered"},
         {"p.png:dither=ordered:dither", false, 320, 240, 50, false, diffusion, "dither=ordered"},
-        // fit=WxH is the size as finally placed: turned a quarter, the box before the turn is H x W.
+        // fit=WxH is the size as finally placed: turned a quarter, the box before the turn is H x
+        // W.
         {"p.png@1,2:rcw:invert:threshold=70:dither:fit=20x10", true, 10, 20, 70, true, diffusion,
          "invert"},
     };

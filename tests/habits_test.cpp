@@ -28,9 +28,8 @@ const std::string seeds = SEEDS_DIR;
 TEST(soup, GeneratorGivesSplitMix64sPublishedValues)
 {
     uint64_t state = 1234567;
-    const uint64_t published[] = {6457827717110365317u, 3203168211198807973u,
-                                  9817491932198370423u, 4593380528125082431u,
-                                  16408922859458223821u};
+    const uint64_t published[] = {6457827717110365317u, 3203168211198807973u, 9817491932198370423u,
+                                  4593380528125082431u, 16408922859458223821u};
     for (const uint64_t v : published)
         EXPECT_EQ(splitmix64(&state), v);
 }
@@ -38,13 +37,12 @@ TEST(soup, GeneratorGivesSplitMix64sPublishedValues)
 // Fixed cells for fixed numbers: these are what every machine must draw.
 TEST(soup, FixedNumbersDrawFixedCells)
 {
-    EXPECT_EQ(rows(soup(16, 16, 50, 1)),
-              (picture{"...OO...O.O.O.OO", "....OOOOOO..O...", "OOO.......O...OO",
-                       "..OOO.OO.O...O..", ".OOO.OO....O...O", ".OO....OO..OO..O",
-                       "..OO...OO..O..OO", "..OO.OO....OOOOO", "OOO..OOO.OOO....",
-                       ".O...OO.O.OO.OO.", "OO..OO.OOOOOO.OO", "OO..OOOO.O..OOO.",
-                       ".OO.OOOOOOO.OO.O", "OOO..O..O.O.OO..", ".OOOO..O.OOOOOO.",
-                       "O...OO..OO..OO.O"}));
+    EXPECT_EQ(
+        rows(soup(16, 16, 50, 1)),
+        (picture{"...OO...O.O.O.OO", "....OOOOOO..O...", "OOO.......O...OO", "..OOO.OO.O...O..",
+                 ".OOO.OO....O...O", ".OO....OO..OO..O", "..OO...OO..O..OO", "..OO.OO....OOOOO",
+                 "OOO..OOO.OOO....", ".O...OO.O.OO.OO.", "OO..OO.OOOOOO.OO", "OO..OOOO.O..OOO.",
+                 ".OO.OOOOOOO.OO.O", "OOO..O..O.O.OO..", ".OOOO..O.OOOOOO.", "O...OO..OO..OO.O"}));
     EXPECT_EQ(rows(soup(8, 4, 30, 42)), (picture{".OO.O.O.", "..O....O", "O.O..O..", "OO......"}));
 }
 
@@ -147,12 +145,12 @@ TEST(names, EveryNameFindsOneEntry)
 TEST(names, NearestNamesByEditDistance)
 {
     const std::pair<const char *, std::vector<std::string>> cases[] = {
-        {"gilder", {"glider"}},         // two letters swapped
-        {"glidr", {"glider"}},          // one left out
-        {"pulsr", {"pulsar"}},          //
+        {"gilder", {"glider"}}, // two letters swapped
+        {"glidr", {"glider"}},  // one left out
+        {"pulsr", {"pulsar"}},  //
         {"Pentadecathalon", {"pentadecathlon"}},
-        {"fishook", {"fishhook"}},      // an entry's other name, as it is nearer
-        {"loat", {"boat", "loaf"}},     // both at 1, in the order of their names
+        {"fishook", {"fishhook"}},  // an entry's other name, as it is nearer
+        {"loat", {"boat", "loaf"}}, // both at 1, in the order of their names
         {"xyzzy", {}},
         {"q", {}},
     };
@@ -197,9 +195,9 @@ TEST(output, OnlyABmpFileHeaderMarksASeed)
     const c cases[] = {
         {header("BM", 38518, 0), 38518, true},
         {header("BM", 14, 0), 14, true},
-        {header("BM", 38518, 0), 38519, false},     // the size is not the file's
-        {header("BM", 0, 0), 38518, false},         //
-        {header("BM", 38518, 1), 38518, false},     // a reserved field not 0
+        {header("BM", 38518, 0), 38519, false}, // the size is not the file's
+        {header("BM", 0, 0), 38518, false},     //
+        {header("BM", 38518, 1), 38518, false}, // a reserved field not 0
         {header("BM", 38518, 1u << 24), 38518, false},
         {header("MB", 38518, 0), 38518, false},
         {header("BM", 38518, 0).substr(0, 13), 13, false}, // shorter than the header
@@ -221,18 +219,19 @@ TEST(messages, PathsKeepTheirEndAndTheirLetters)
         {"café.rle", "café.rle"},
         {"/usr/share/golly/Patterns/Life/Spaceships/Long-names-here/glider-b.rle",
          "/usr/share/golly/\u2026/Long-names-here/glider-b.rle"},
-        {"a\x01\xff.rle", "a\\x01\\xff.rle"},     // a control byte, invalid UTF-8
-        {"\xc3(.rle", "\\xc3(.rle"},              // a lead byte without its follower
-        {"\xc0\xaf.rle", "\\xc0\\xaf.rle"},       // an overlong '/'
+        {"a\x01\xff.rle", "a\\x01\\xff.rle"},        // a control byte, invalid UTF-8
+        {"\xc3(.rle", "\\xc3(.rle"},                 // a lead byte without its follower
+        {"\xc0\xaf.rle", "\\xc0\\xaf.rle"},          // an overlong '/'
         {"\xed\xa0\x80.rle", "\\xed\\xa0\\x80.rle"}, // a surrogate
-        {"\xc2\x85.rle", "\\xc2\\x85.rle"},       // NEL, a C1 control
+        {"\xc2\x85.rle", "\\xc2\\x85.rle"},          // NEL, a C1 control
         {"\xf0\x9f\x99\x82.rle", "\xf0\x9f\x99\x82.rle"},
         {std::string(100, 'x'), std::string(24, 'x') + "\u2026" + std::string(36, 'x')},
     };
     for (const auto &[path, shown] : cases)
         EXPECT_EQ(shownpath(path), shown) << excerpt(path);
     // Cut within a character, the cut moves to its edge.
-    const std::string accents = std::string(20, 'x') + "/" + std::string(40, 'x') + "\u00e9\u00e9\u00e9\u00e9.rle";
+    const std::string accents =
+        std::string(20, 'x') + "/" + std::string(40, 'x') + "\u00e9\u00e9\u00e9\u00e9.rle";
     const std::string s = shownpath(accents);
     EXPECT_NE(s.find("\u2026"), std::string::npos) << s;
     EXPECT_EQ(s.substr(s.size() - 12), "\u00e9\u00e9\u00e9\u00e9.rle");
@@ -245,9 +244,12 @@ TEST(fit, TheBoxIsTheSizeAsFinallyPlaced)
         const char *arg;
         int width, height; // the box before the orientations
     } cases[] = {
-        {"p.png:fit", 320, 240},          {"p.png:fit:rcw", 240, 320},
-        {"p.png:rccw:fit", 240, 320},     {"p.png:fit:flip", 320, 240},
-        {"p.png:rcw:fit=100x50", 50, 100}, {"p.png:fit=100x50:swap_xy", 50, 100},
+        {"p.png:fit", 320, 240},
+        {"p.png:fit:rcw", 240, 320},
+        {"p.png:rccw:fit", 240, 320},
+        {"p.png:fit:flip", 320, 240},
+        {"p.png:rcw:fit=100x50", 50, 100},
+        {"p.png:fit=100x50:swap_xy", 50, 100},
         {"p.png:rcw:rcw:fit=100x50", 100, 50},
     };
     for (const auto &c : cases) {
@@ -298,8 +300,9 @@ TEST(scale, EachPixelBecomesKByKCells)
     const pattern fitted = parsepattern(wide, "w.png", o);
     EXPECT_EQ(fitted.width, 320);
     EXPECT_EQ(fitted.height, 30);
-    EXPECT_NE(failure([] { parsepatternarg("p.png:scale=17"); })
-                  .find("expected scale=K, a whole number from 1 to 16"),
+    EXPECT_NE(failure([] {
+                  parsepatternarg("p.png:scale=17");
+              }).find("expected scale=K, a whole number from 1 to 16"),
               std::string::npos);
 }
 
@@ -319,7 +322,8 @@ picture frame(int width, int height)
 
 std::string asrle(const picture &p)
 {
-    std::string s = "x = " + std::to_string(p[0].size()) + ", y = " + std::to_string(p.size()) + "\n";
+    std::string s =
+        "x = " + std::to_string(p[0].size()) + ", y = " + std::to_string(p.size()) + "\n";
     for (const std::string &row : p) {
         for (const char c : row)
             s += c == 'O' ? 'o' : 'b';
@@ -363,7 +367,7 @@ TEST(clip, ReadersTakeLargerPatternsWithinTheirBound)
 {
     using writer = std::string (*)(const picture &);
     const std::pair<const char *, writer> formats[] = {
-        {"RLE", asrle}, {"plaintext", ascells}, {"Life 1.05", aslife105},
+        {"RLE", asrle},           {"plaintext", ascells},   {"Life 1.05", aslife105},
         {"Life 1.06", aslife106}, {"macrocell", macrocell},
     };
     for (const auto &[format, write] : formats) {

@@ -12,7 +12,13 @@
 struct patternarg {
     std::string arg;  // the argument as given
     std::string path; // the pattern's part of arg: a file, "-", an apgcode or a name
-    enum source { file, apgcode, name, soup, missing } from = missing; // what path names; "-" is a file
+    enum source {
+        file,
+        apgcode,
+        name,
+        soup,
+        missing
+    } from = missing;            // what path names; "-" is a file
     std::string named;           // when it is a name of the collection, that pattern's file
     bool placed = false;         // whether @X,Y was given; else the pattern is centred
     long x = 0, y = 0;           // where its top-left cell goes
@@ -43,7 +49,7 @@ bool standardinput(const std::string &arg);
 // The pattern arg names, split from its suffix so that real file names keep working: "-" and what
 // follows it; else the whole of arg when it names an existing file; else its longest prefix ending
 // before an '@' or ':' that names one; else arg up to its first '@' or ':', an apgcode when it
-// begins as one, "soup" for a random pattern, else looked up in the collection, else missing. This is the one place that
-// decides what a pattern argument names. The rest must read exactly as [@X,Y](:MODIFIER)*.
-// Throws patternerror naming arg, cut short, and what it could not read.
+// begins as one, "soup" for a random pattern, else looked up in the collection, else missing. This
+// is the one place that decides what a pattern argument names. The rest must read exactly as
+// [@X,Y](:MODIFIER)*. Throws patternerror naming arg, cut short, and what it could not read.
 patternarg parsepatternarg(const std::string &arg);

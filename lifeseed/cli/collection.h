@@ -39,5 +39,6 @@ std::string nosuchname(const std::string &name, const std::string &folder = coll
 // of their names, giving its name, its kind (up to the kind line's second comma: a still life, an
 // oscillator and its period, a spaceship and its speed, a gun and its period, a methuselah and its
 // lifespan) and its size, then below, indented and wrapped to 80 columns, what it is and its other
-// names; the kind line and what it is are its file's first two '#C' lines but "#C also:". Throws patternerror when there is no collection or one of its files cannot be read.
+// names; the kind line and what it is are its file's first two '#C' lines but "#C also:". Throws
+// patternerror when there is no collection or one of its files cannot be read.
 std::string collectionlist(const std::string &folder = collectionfolder());

@@ -127,11 +127,11 @@ static options readoptions(int argc, char **argv)
     // Standard input that is a file or a pipe was likely meant to be read.
     struct stat in;
     if (o.patterns.empty() && !o.printing)
-        throw usageerror(fstat(STDIN_FILENO, &in) == 0 && (S_ISREG(in.st_mode) ||
-                                                           S_ISFIFO(in.st_mode) ||
-                                                           S_ISSOCK(in.st_mode))
-                             ? "no pattern given; to read standard input, name it - (lifeseed -)"
-                             : "no pattern given");
+        throw usageerror(
+            fstat(STDIN_FILENO, &in) == 0 &&
+                    (S_ISREG(in.st_mode) || S_ISFIFO(in.st_mode) || S_ISSOCK(in.st_mode))
+                ? "no pattern given; to read standard input, name it - (lifeseed -)"
+                : "no pattern given");
     int standard = 0;
     for (const std::string &p : o.patterns)
         if (standardinput(p) && standard++)
@@ -155,10 +155,9 @@ static void draw(bmpimage *board, const patternarg &a)
 {
     const std::string shown = excerpt(a.arg);
     if (a.picture.given && (a.from == patternarg::apgcode || a.from == patternarg::soup))
-        throw std::runtime_error(shown + ": \"" + excerpt(a.firstpicture) +
-                                 "\" is a picture modifier, and " +
-                                 (a.from == patternarg::soup ? "a soup" : "an apgcode") +
-                                 " is a Life pattern");
+        throw std::runtime_error(
+            shown + ": \"" + excerpt(a.firstpicture) + "\" is a picture modifier, and " +
+            (a.from == patternarg::soup ? "a soup" : "an apgcode") + " is a Life pattern");
     struct stat st;
     if (a.from == patternarg::missing && collectionname(a.path) && stat(a.path.c_str(), &st) != 0 &&
         errno == ENOENT)
@@ -198,8 +197,7 @@ static void draw(bmpimage *board, const patternarg &a)
                                  std::to_string(p.height) + " cells at column " +
                                  std::to_string(x) + ", row " + std::to_string(y) + " are " + off +
                                  " of the " + std::to_string(boardwidth) + " x " +
-                                 std::to_string(boardheight) + " board; " +
-                                 fitsfrom(p, left, top));
+                                 std::to_string(boardheight) + " board; " + fitsfrom(p, left, top));
     // With :clip the cells off the board are dropped.
     for (long py = std::max(0L, -y); py < p.height && y + py < boardheight; py++)
         for (long px = std::max(0L, -x); px < p.width && x + px < boardwidth; px++)

@@ -24,8 +24,8 @@ namespace
 [[noreturn]] void cannot(const std::string &name, const std::string &why)
 {
     throw std::runtime_error("cannot write " +
-                             (name == "-" ? "the seed to standard output" : shownpath(name)) + ": " +
-                             why);
+                             (name == "-" ? "the seed to standard output" : shownpath(name)) +
+                             ": " + why);
 }
 
 bool writeall(int fd, const std::string &bytes)
@@ -175,8 +175,8 @@ bool bmpfileheader(const unsigned char *bytes, size_t n, unsigned long long file
 {
     if (n < 14 || bytes[0] != 'B' || bytes[1] != 'M')
         return false;
-    const unsigned long long size = bytes[2] | unsigned(bytes[3]) << 8 |
-                                    unsigned(bytes[4]) << 16 | (unsigned long long)bytes[5] << 24;
+    const unsigned long long size = bytes[2] | unsigned(bytes[3]) << 8 | unsigned(bytes[4]) << 16 |
+                                    (unsigned long long)bytes[5] << 24;
     return size == filesize && bytes[6] == 0 && bytes[7] == 0 && bytes[8] == 0 && bytes[9] == 0;
 }
 

@@ -49,7 +49,8 @@ bool pastedruns(const std::string &text)
 // The reader of the text format that the first line that is not blank shows: the headers of Life
 // 1.0x and macrocell, a "#P X Y" line (Life 1.05 without its header, as search programs write
 // it), then RLE ('#' comments, the "x = " header, or runs alone) and plaintext ('!' comments, or a
-// row of cells, '.', '*', 'O' or 'o'); none when it shows none of them. MCell, whose cells are in '#' lines too, is refused.
+// row of cells, '.', '*', 'O' or 'o'); none when it shows none of them. MCell, whose cells are in
+// '#' lines too, is refused.
 reader textreader(const std::string &text, const std::string &name)
 {
     lines in(text);

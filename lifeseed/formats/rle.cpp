@@ -284,7 +284,6 @@ pattern parserle(const std::string &text, const std::string &name, patternbound 
     pattern p = blankthatfits(std::max(c.width, c.right + 1), std::max(c.height, c.bottom + 1),
                               name, bound);
     for (long row = 0; row < p.height; row++)
-        std::copy_n(c.board.begin() + row * bound.width, p.width,
-                    p.cells.begin() + row * p.width);
+        std::copy_n(c.board.begin() + row * bound.width, p.width, p.cells.begin() + row * p.width);
     return p;
 }

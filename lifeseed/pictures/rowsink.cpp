@@ -121,9 +121,8 @@ rowsink startpicture(long width, long height, int orientation, const pictureopti
         throw patternerror(name + ": a picture of " + size(width, height) + " pixels");
     // The fit's box is the board's, or the board turned a quarter, which the orientations turn
     // back.
-    const bool box =
-        (options.fitwidth <= boardwidth && options.fitheight <= boardheight) ||
-        (options.fitwidth <= boardheight && options.fitheight <= boardwidth);
+    const bool box = (options.fitwidth <= boardwidth && options.fitheight <= boardheight) ||
+                     (options.fitwidth <= boardheight && options.fitheight <= boardwidth);
     if (options.threshold < 0 || options.threshold > 100 || options.fitwidth < 1 ||
         options.fitheight < 1 || !box || options.scale < 1 || options.scale > maxscale ||
         options.bound.width < 1 || options.bound.height < 1 || options.bound.width > clipside ||
@@ -138,8 +137,8 @@ rowsink startpicture(long width, long height, int orientation, const pictureopti
     const long h = (transposed(p.orientation) ? width : height) * p.scale;
     if (p.scale > 1 && (w > 65535 || h > 65535 || w * h > maxscaled))
         throw patternerror(name + ": a picture of " + size(w / p.scale, h / p.scale) +
-                           " pixels scaled " + std::to_string(p.scale) + " times is " +
-                           size(w, h) + "; lifeseed scales pictures to at most 65535 a side and " +
+                           " pixels scaled " + std::to_string(p.scale) + " times is " + size(w, h) +
+                           "; lifeseed scales pictures to at most 65535 a side and " +
                            std::to_string(maxscaled / 1000000) + " megapixels");
     long cw = w, ch = h;
     if (!options.fit) {
