@@ -84,8 +84,9 @@ TEST(soup, ArgumentsTakeItsModifiers)
         {"soup:random=1000000000000000000", "expected random=N"},
         {"glider:size=10x10", "modifier \"size=10x10\": a soup's modifier, and glider is no soup"},
     };
-    for (const auto &[arg, says] : refused)
-        EXPECT_NE(failure([&] { parsepatternarg(arg); }).find(says), std::string::npos) << arg;
+    for (const auto &c : refused)
+        EXPECT_NE(failure([&] { parsepatternarg(c.first); }).find(c.second), std::string::npos)
+            << c.first;
 }
 
 // Names in any case, with or without hyphens, and the other names each file gives.
