@@ -124,7 +124,9 @@ TEST_F(argument, PictureModifiersSetTheirOptions)
         {"p.png:dither", false, 320, 240, 50, false, diffusion, "dither"},
         {"p.png:dither=ordered", false, 320, 240, 50, false, ordered, "dither=ordered"},
         {"p.png:dither=ordered:dither", false, 320, 240, 50, false, diffusion, "dither=ordered"},
-        {"p.png@1,2:rcw:invert:threshold=70:dither:fit=20x10", true, 20, 10, 70, true, diffusion,
+        // fit=WxH is the size as finally placed: turned a quarter, the box before the turn is H x
+        // W.
+        {"p.png@1,2:rcw:invert:threshold=70:dither:fit=20x10", true, 10, 20, 70, true, diffusion,
          "invert"},
     };
     for (const picture &c : cases) {
@@ -149,7 +151,8 @@ TEST_F(argument, RefusalsNameWhatCannotBeRead)
 {
     const std::string expected =
         "expected an orientation (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, "
-        "swap_xy_flip), +N, fit, fit=WxH, threshold=P, invert, dither or dither=ordered";
+        "swap_xy_flip), +N, clip, fit, fit=WxH, scale=K, threshold=P, invert, dither or "
+        "dither=ordered";
     const std::string fit = "expected fit=WxH, a width of 1 to 320 and a height of 1 to 240";
     const std::string place =
         "\"; expected @X,Y, column X and row Y of the pattern's top-left cell";

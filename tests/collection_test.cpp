@@ -93,24 +93,38 @@ std::vector<std::string> fields(const std::string &line)
     return out;
 }
 
-// The list matches the files of the collection in folder, line for line: each name, its kind as
-// its kind line gives it, its size as its header gives it, and what it is, its second '#C' line.
+// The list matches the files of the collection in folder, entry for entry: a line of each name,
+// its kind as its kind line gives it and its size as its header gives it, then indented below what
+// it is, its second '#C' line, and its other names, its "#C also:" line; no line past 80 columns.
 void expectlistoffiles(const std::string &list, const std::string &folder)
 {
     std::istringstream in(list);
     std::string line;
+    std::getline(in, line);
     for (const std::string &name : names(folder)) {
-        ASSERT_TRUE(std::getline(in, line)) << "no line for " << name;
+        ASSERT_TRUE(in) << "no line for " << name;
         const std::string text = readinput(folder + "/" + name + ".rle");
-        const std::vector<std::string> f = fields(line), c = comments(text, "#C");
-        ASSERT_EQ(f.size(), 4u) << line;
+        std::vector<std::string> c = comments(text, "#C"), also;
+        for (auto i = c.begin(); i != c.end();)
+            if (i->compare(0, 5, "also:") == 0)
+                also.push_back(*i), i = c.erase(i);
+            else
+                ++i;
+        const std::vector<std::string> f = fields(line);
+        ASSERT_EQ(f.size(), 3u) << line;
         ASSERT_GE(c.size(), 2u) << name;
         EXPECT_EQ(f[0], name);
         EXPECT_EQ(f[1], listed(readkind(c[0]))) << name;
         EXPECT_EQ(f[2], headersize(text)) << name;
-        EXPECT_EQ(f[3], c[1]) << name;
+        // The indented lines below, joined again, are what it is and then its other names.
+        std::string below;
+        while (std::getline(in, line) && line.compare(0, 4, "    ") == 0) {
+            EXPECT_LE(line.size(), 80u) << line;
+            below += (below.empty() ? "" : " ") + line.substr(4);
+        }
+        EXPECT_EQ(below, c[1] + (also.empty() ? "" : " " + also[0])) << name;
     }
-    EXPECT_FALSE(std::getline(in, line)) << "a line for no file: " << line;
+    EXPECT_FALSE(in) << "a line for no file: " << line;
 }
 
 // The patterns people name most, by kind, all in the collection under these names.
@@ -267,8 +281,10 @@ TEST(collection, ListShowsWhatAnyFileSays)
     dir.write("default.manifest", "glider@1,1\n");
     dir.write("life.bmp", "BM");
     dir.write("two words.rle", "x = 1, y = 1\no!\n");
-    EXPECT_EQ(collectionlist(dir.path), "bell   oscillator, period 2  1 x 3  rings?\n"
-                                        "crlf   still life            2 x 2  four cells\n"
+    EXPECT_EQ(collectionlist(dir.path), "bell   oscillator, period 2  1 x 3\n"
+                                        "    rings?\n"
+                                        "crlf   still life            2 x 2\n"
+                                        "    four cells\n"
                                         "plain                        3 x 1\n");
     std::filesystem::create_directory(dir.path + "/empty");
     EXPECT_EQ(collectionlist(dir.path + "/empty"), "");

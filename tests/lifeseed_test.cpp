@@ -41,8 +41,20 @@ struct result {
     std::string out, err;
 };
 
-// What a run that fails must leave as it found it: a seed, as far as lifeseed can tell.
-const std::string earlier = "BM, an earlier seed";
+// A file that begins with a BMP's 14-byte file header, its size field the file's size and its
+// reserved fields 0, and then text: a seed, as far as lifeseed can tell.
+std::string seedlike(const std::string &text)
+{
+    const size_t n = 14 + text.size();
+    std::string s = "BM";
+    for (int i = 0; i < 4; i++)
+        s += char(n >> (8 * i) & 0xff);
+    s += std::string(4, '\0') + std::string("\x36\0\0\0", 4) + text;
+    return s;
+}
+
+// What a run that fails must leave as it found it.
+const std::string earlier = seedlike(", an earlier seed");
 
 // The live cells of rows of '.' dead and 'o' live, their top-left cell at x, y.
 std::set<std::pair<int, int>> drawn(const std::vector<std::string> &rows, int x, int y)
@@ -232,7 +244,10 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
         {{"missing.rle"}, 1, "missing.rle: No such file or directory"},
         {{"gliderr@10,10"},
          1,
-         "gliderr: no such file, nor a pattern of that name in the collection (lifeseed --list "
+         "gliderr: no such file, nor a pattern of that name; did you mean glider?"},
+        {{"xyzzy@10,10"},
+         1,
+         "xyzzy: no such file, nor a pattern of that name in the collection (lifeseed --list "
          "names them)"},
         {{"xs4_3!@1,1"}, 1, "lifeseed: apgcode xs4_3!, character 6: unexpected '!'"},
         {{"xs4_33.rle"}, 1, "lifeseed: apgcode xs4_33.rle, character 7: unexpected '.'"},
@@ -471,8 +486,10 @@ TEST_F(lifeseed, OrientationsTurnThePatternAboutItsBox)
     EXPECT_EQ(run({"-o", "turned.bmp", "l.rle@316,238"}).status, 0);
     const result off = run({"-o", "turned.bmp", "l.rle@316,238:rcw"});
     EXPECT_EQ(off.status, 1);
-    EXPECT_EQ(off.err, "lifeseed: l.rle@316,238:rcw: does not fit: its 2 x 4 cells at column 316, "
-                       "row 238 are 2 rows off the bottom edge of the 320 x 240 board\n");
+    EXPECT_EQ(off.err,
+              "lifeseed: l.rle@316,238:rcw: does not fit: its 2 x 4 cells at column 316, "
+              "row 238 are 2 rows off the bottom edge of the 320 x 240 board; it fits with "
+              "its top-left cell from 0,0 to 318,236\n");
 
     // Every kind of pattern turns: an apgcode, a picture, standard input.
     ASSERT_EQ(run({"-o", "turned.bmp", "xq4_153@10,20:flip_x"}).status, 0);
@@ -497,17 +514,18 @@ std::set<std::pair<int, int>> box(int x, int y, int width, int height)
 // before the orientations turn their cells.
 TEST_F(lifeseed, PictureModifiersActBeforeTheOrientations)
 {
-    // 400 x 200, its left half black: fitted within 100 x 50, then turned a quarter clockwise,
-    // it is 50 wide and 100 tall, the black half on top, centred.
+    // 400 x 200, its left half black: fitted so that, turned a quarter clockwise, it stands
+    // within 100 x 50 as finally placed, it is 25 wide and 50 tall, the black half on top,
+    // centred; the order of the modifiers does not matter.
     jpegimage j;
     j.width = 400, j.height = 200, j.components = 1;
     for (int i = 0; i < 400 * 200; i++)
         j.samples.push_back(i % 400 < 200 ? 0 : 255);
     dir.write("p.jpg", encodejpeg(j));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg:rcw:fit=100x50"}).status, 0);
-    EXPECT_EQ(livecells("p.bmp"), box(135, 70, 50, 50));
+    EXPECT_EQ(livecells("p.bmp"), box(147, 95, 25, 25));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg:fit=100x50:rcw"}).status, 0);
-    EXPECT_EQ(livecells("p.bmp"), box(135, 70, 50, 50));
+    EXPECT_EQ(livecells("p.bmp"), box(147, 95, 25, 25));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg:fit"}).status, 0); // 320 x 160, centred
     EXPECT_EQ(livecells("p.bmp"), box(0, 40, 160, 160));
     ASSERT_EQ(run({"-o", "p.bmp", "p.jpg@5,6:fit=40x40:invert"}).status, 0);
@@ -620,6 +638,8 @@ TEST_F(lifeseed, HugeArgumentsAreEchoedCutShort)
 {
     const std::string huge(100000, 'x'), digits(100000, '1');
     const std::string cut = std::string(40, 'x') + "...";
+    // A path is cut in the middle, so that its end, the file's own name, shows.
+    const std::string cutpath = std::string(24, 'x') + "\u2026" + std::string(36, 'x');
     struct echo {
         std::vector<std::string> args;
         int status;
@@ -644,9 +664,11 @@ TEST_F(lifeseed, HugeArgumentsAreEchoedCutShort)
              digits.substr(0, 39) + "...\": more than 1000000000000000 generations\n"},
         {{"glider.rle:" + huge}, 1, "lifeseed: glider.rle:" + huge.substr(0, 29) + "...: unknown"},
         {{"--" + huge}, 2, "lifeseed: unknown option --" + huge.substr(0, 38) + "...; try"},
-        {{"-o", huge, "glider.rle"}, 1, "lifeseed: cannot write " + cut + ": File name too long\n"},
-        {{huge}, 1, "lifeseed: " + cut + ": File name too long\n"},
-        {{huge + "@1,1"}, 1, "lifeseed: " + cut + ": File name too long\n"},
+        {{"-o", huge, "glider.rle"},
+         1,
+         "lifeseed: cannot write " + cutpath + ": File name too long\n"},
+        {{huge}, 1, "lifeseed: " + cutpath + ": File name too long\n"},
+        {{huge + "@1,1"}, 1, "lifeseed: " + cutpath + ": File name too long\n"},
     };
     for (const echo &c : cases) {
         SCOPED_TRACE(c.args[0].substr(0, 20));
@@ -699,7 +721,7 @@ TEST_F(lifeseed, HelpAndVersion)
     EXPECT_EQ(help.out.rfind("usage: lifeseed [-f] [-o FILE] PATTERN[@X,Y][:MODIFIER]...\n", 0), 0u)
         << help.out;
     for (const std::string option :
-         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  --help ", "\n  --version "})
+         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  -h, --help ", "\n  -V, --version "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -860,7 +882,8 @@ TEST_F(lifeseed, RefusalsOfANameSpeakOfTheName)
     owncollection();
     const std::string modifiers =
         "; expected an orientation (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, "
-        "swap_xy_flip), +N, fit, fit=WxH, threshold=P, invert, dither or dither=ordered\n";
+        "swap_xy_flip), +N, clip, fit, fit=WxH, scale=K, threshold=P, invert, dither or "
+        "dither=ordered\n";
     const std::pair<std::string, std::string> cases[] = {
         {"glider:spin", "lifeseed: glider:spin: unknown modifier \"spin\"" + modifiers},
         {"glider@1,x", "lifeseed: glider@1,x: bad place \"@1,x\"; expected @X,Y, column X and "
@@ -1021,9 +1044,10 @@ TEST_F(lifeseed, OnlySeedsAreReplacedUnlessForced)
             EXPECT_EQ(slurp(dir.path + "/" + c.name), glider);
         } else {
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "lifeseed: cannot write " + c.name +
-                                 ": it is not a seed (it does not begin as a BMP does); -f "
-                                 "(--force) replaces it\n");
+            EXPECT_EQ(r.err,
+                      "lifeseed: cannot write " + c.name +
+                          ": it is not a seed (it does not begin with a BMP's file header); -f "
+                          "(--force) replaces it\n");
             EXPECT_EQ(slurp(dir.path + "/" + c.name), c.holds);
         }
     }
@@ -1114,6 +1138,285 @@ TEST_F(lifeseed, DashOutputIsStandardOutput)
     close(terminal);
     std::filesystem::remove(err);
     EXPECT_EQ(listing(), before);
+}
+
+// Each mistake people make, as they type it, and the one line that names it and its fix.
+TEST_F(lifeseed, MessagesSayWhatToDo)
+{
+    std::filesystem::create_directories(dir.path +
+                                        "/Patterns/Life-of-a-long-folder-name/Guns-and-Spaceships");
+    dir.write("Patterns/Life-of-a-long-folder-name/Guns-and-Spaceships/glider-b.rle",
+              "x = 3, y = 1\n2o*!\n");
+    dir.write("caf\u00e9.rle", "x = 3, y = 1\no*!\n");
+    dir.write("wide.cells", std::string(330, 'O') + "\n");
+    struct message {
+        std::vector<std::string> args;
+        std::string after; // shell words after the command: standard input
+        int status;
+        std::string err;
+    };
+    const message cases[] = {
+        {{"gilder"},
+         "",
+         1,
+         "gilder: no such file, nor a pattern of that name; did you mean glider?"},
+        {{"r-pentomino", "+500"},
+         "",
+         1,
+         "+500: +N must follow its pattern as :+500, with no blank between them, as in "
+         "r-pentomino:+500"},
+        {{"r-pentomino+500"},
+         "",
+         1,
+         "r-pentomino+500: +N must follow its pattern after a ':', as in r-pentomino:+500"},
+        {{"glider.rle+4@1,1"},
+         "",
+         1,
+         "glider.rle+4@1,1: +N must follow its pattern after a ':', as in glider.rle:+4"},
+        {{"r-pentomino:+500@10,10"},
+         "",
+         1,
+         "r-pentomino:+500@10,10: modifier \"+500@10,10\": expected +N, a number of generations; "
+         "@X,Y goes before the modifiers"},
+        {{"-v", "glider.rle"}, "", 2, "unknown option -v; try lifeseed --help"},
+        {{},
+         "<glider.rle",
+         2,
+         "no pattern given; to read standard input, name it - (lifeseed -); try lifeseed --help"},
+        {{"r-pentomino@150,100:+500"},
+         "",
+         1,
+         "r-pentomino@150,100:+500: does not fit: its 199 x 223 cells at column 61, row -7 are 7 "
+         "rows off the top edge of the 320 x 240 board; it fits with its top-left cell from "
+         "89,107 to 210,124"},
+        {{"gosper-gun:+2000"},
+         "",
+         1,
+         "gosper-gun:+2000: does not fit: its 518 x 505 cells at column -99, row -132 are 99 "
+         "columns off the left edge and 99 columns off the right edge and 132 rows off the top "
+         "edge and 133 rows off the bottom edge of the 320 x 240 board; it fits nowhere on it; "
+         ":clip draws the part that lies on the board"},
+        {{"Patterns/Life-of-a-long-folder-name/Guns-and-Spaceships/glider-b.rle"},
+         "",
+         1,
+         "Patterns/\u2026/Guns-and-Spaceships/glider-b.rle:2:3: unexpected "
+         "'*'; "
+         "expected a run count, 'b', 'o', '$' or '!'"},
+        {{"caf\u00e9.rle"},
+         "",
+         1,
+         "caf\u00e9.rle:2:2: unexpected '*'; expected a run count, 'b', 'o', '$' or '!'"},
+        {{"-o", "seed.png", "glider.rle"},
+         "",
+         1,
+         "cannot write seed.png: its name is a PNG picture's, and lifeseed writes only BMP seeds "
+         "(name it .bmp, or - for standard output)"},
+        {{"-o", "Seed.JPEG", "glider.rle"},
+         "",
+         1,
+         "cannot write Seed.JPEG: its name is a JPEG picture's, and lifeseed writes only BMP "
+         "seeds (name it .bmp, or - for standard output)"},
+        {{"-fo", "seed.webp", "glider.rle"},
+         "",
+         1,
+         "cannot write seed.webp: its name is a WebP picture's, and lifeseed writes only BMP "
+         "seeds (name it .bmp, or - for standard output)"},
+        {{"glider@2x.png"},
+         "",
+         1,
+         "glider@2x.png: no such file, nor glider followed by a place or modifiers: bad place "
+         "\"@2x.png\"; expected @X,Y, column X and row Y of the pattern's top-left cell"},
+        {{"soup:size=400x10"},
+         "",
+         1,
+         "soup:size=400x10: modifier \"size=400x10\": expected size=WxH, a width of 1 to 320 and "
+         "a height of 1 to 240"},
+        {{"glider.rle:density=10"},
+         "",
+         1,
+         "glider.rle:density=10: modifier \"density=10\": a soup's modifier, and glider.rle is no "
+         "soup"},
+        {{"soup:dither"},
+         "",
+         1,
+         "soup:dither: \"dither\" is a picture modifier, and a soup is a Life pattern"},
+        {{"dots.png:scale=0"},
+         "",
+         1,
+         "dots.png:scale=0: modifier \"scale=0\": expected scale=K, a whole number from 1 to 16"},
+    };
+    for (const message &c : cases) {
+        std::string trace;
+        for (const std::string &a : c.args)
+            trace += a + " ";
+        SCOPED_TRACE(trace + c.after);
+        const result r = run(c.args, "", c.after);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "lifeseed: " + c.err + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path + "/life.bmp"));
+    }
+}
+
+// -h and -V as people type them; --help and --list within 80 columns.
+TEST_F(lifeseed, ShortHelpAndVersionAndEightyColumns)
+{
+    EXPECT_EQ(run({"-h"}).out, run({"--help"}).out);
+    EXPECT_EQ(run({"-V"}).out, "lifeseed " LIFE_VERSION "\n");
+    for (const char *option : {"--help", "--list"}) {
+        const result r = run({option});
+        ASSERT_EQ(r.status, 0);
+        std::istringstream in(r.out);
+        int lines = 0;
+        for (std::string line; std::getline(in, line); lines++)
+            EXPECT_LE(line.size(), 80u) << option << ": " << line;
+        EXPECT_GT(lines, 20) << option;
+    }
+}
+
+// A folder never shadows a name or an apgcode; a file does.
+TEST_F(lifeseed, OnlyAFileShadowsAName)
+{
+    std::filesystem::create_directory(dir.path + "/r-pentomino");
+    std::filesystem::create_directory(dir.path + "/xq4_153");
+    ASSERT_EQ(run({"-o", "named.bmp", "r-pentomino@10,10", "xq4_153@30,30"}).status, 0);
+    EXPECT_EQ(livecells("named.bmp").size(), 10u);
+    dir.write("lwss", "x = 1, y = 1\no!\n");
+    ASSERT_EQ(run({"-o", "file.bmp", "lwss@5,6"}).status, 0);
+    EXPECT_EQ(livecells("file.bmp"), (std::set<std::pair<int, int>>{{5, 6}}));
+}
+
+// Names in any case and by their other names draw what the entry's own name draws.
+TEST_F(lifeseed, NamesByAnySpellingDrawTheEntry)
+{
+    ASSERT_EQ(run({"-o", "a.bmp", "Glider@10,10", "rpentomino@50,50", "fishhook@100,100",
+                   "lightweight-spaceship@200,20"})
+                  .status,
+              0);
+    ASSERT_EQ(
+        run({"-o", "b.bmp", "glider@10,10", "r-pentomino@50,50", "eater1@100,100", "lwss@200,20"})
+            .status,
+        0);
+    EXPECT_EQ(slurp(dir.path + "/a.bmp"), slurp(dir.path + "/b.bmp"));
+    EXPECT_EQ(livecells("a.bmp").size(), 5u + 5 + 7 + 9);
+}
+
+// A path to standard output itself is standard output: into a pipe and into a file.
+TEST_F(lifeseed, StandardOutputByItsPath)
+{
+    ASSERT_EQ(run({"-o", "file.bmp", "glider.rle"}).status, 0);
+    const std::string seed = slurp(dir.path + "/file.bmp");
+    ASSERT_EQ(seed.size(), 38518u);
+    const result file = run({"-o", "/dev/stdout", "glider.rle"});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_TRUE(file.out == seed) << file.out.size();
+    const result piped = run({"-o", "/dev/stdout", "glider.rle"}, "", "| cat");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == seed) << piped.out.size();
+    const result fd = run({"-o", "/proc/self/fd/1", "glider.rle"}, "", "| cat");
+    EXPECT_TRUE(fd.out == seed) << fd.out.size();
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/life.bmp"));
+}
+
+// Only a file whose first 14 bytes are a BMP's file header, or an empty one, is taken for a seed.
+TEST_F(lifeseed, ASeedIsKnownByItsFileHeader)
+{
+    struct output {
+        std::string holds;
+        bool replaced;
+    };
+    std::string wrongsize = seedlike(" a note"), reserved = seedlike(" a note");
+    wrongsize[2]++;
+    reserved[7] = 1;
+    const output cases[] = {
+        {seedlike(""), true},
+        {seedlike(", an earlier seed"), true},
+        {"BM", false},
+        {"BM, a note of mine", false},
+        {wrongsize, false},
+        {reserved, false},
+        {seedlike("").substr(0, 13), false},
+    };
+    for (const output &c : cases) {
+        SCOPED_TRACE(excerpt(c.holds));
+        dir.write("out.bmp", c.holds);
+        const result r = run({"-o", "out.bmp", "glider.rle"});
+        EXPECT_EQ(r.status, c.replaced ? 0 : 1) << r.err;
+        EXPECT_EQ(slurp(dir.path + "/out.bmp") == c.holds, !c.replaced);
+        EXPECT_EQ(run({"-f", "-o", "out.bmp", "glider.rle"}).status, 0);
+    }
+}
+
+// A seed its user may not write is replaced only by force, as rm asks before removing one. As
+// root, whom access() lets write anything, the run is made as nobody.
+TEST_F(lifeseed, WriteProtectedSeedsAreReplacedOnlyByForce)
+{
+    const std::string as =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    std::filesystem::permissions(dir.path, std::filesystem::perms::all);
+    ASSERT_EQ(run({"-o", "seed.bmp", "glider.rle"}).status, 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((dir.path + "/seed.bmp").c_str(), 65534, 65534), 0);
+    }
+    const std::string seed = slurp(dir.path + "/seed.bmp");
+    chmod((dir.path + "/seed.bmp").c_str(), 0444);
+    chmod((dir.path + "/block.cells").c_str(), 0644);
+    const result refused = run({"-o", "seed.bmp", "block.cells"}, as);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "lifeseed: cannot write seed.bmp: it is write-protected; -f (--force) "
+                           "replaces it\n");
+    EXPECT_EQ(slurp(dir.path + "/seed.bmp"), seed);
+    const result forced = run({"-f", "-o", "seed.bmp", "block.cells"}, as);
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(slurp(dir.path + "/seed.bmp"), seed);
+}
+
+// :clip drops the cells off the board; +N evolves the whole pattern first. Against a model: the
+// same cells drawn without the clip, on a board large enough, then cut to the board.
+TEST_F(lifeseed, ClipDropsTheCellsOffTheBoard)
+{
+    // A glider entering from the top-left corner: its top row and left column off the board.
+    ASSERT_EQ(run({"-o", "g.bmp", "glider.rle@-1,-1:clip"}).status, 0);
+    EXPECT_EQ(livecells("g.bmp"), (std::set<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}}));
+    // A line of 330 centred, at column -5, row 119: its columns 5 to 324 are on the board.
+    dir.write("wide.cells", std::string(330, 'O') + "\n");
+    ASSERT_EQ(run({"-o", "w.bmp", "wide.cells:clip"}).status, 0);
+    std::set<std::pair<int, int>> row;
+    for (int x = 0; x < 320; x++)
+        row.insert({x, 119});
+    EXPECT_EQ(livecells("w.bmp"), row);
+    // +N before the clip: the glider placed off the board's left edge, two generations on, is
+    // the glider two on drawn at 10,10 and moved 11 columns left.
+    ASSERT_EQ(run({"-o", "a.bmp", "glider.rle@10,10:+2"}).status, 0);
+    ASSERT_EQ(run({"-o", "b.bmp", "glider.rle@-1,10:+2:clip"}).status, 0);
+    std::set<std::pair<int, int>> want;
+    for (const auto &[x, y] : livecells("a.bmp"))
+        if (x - 11 >= 0)
+            want.insert({x - 11, y});
+    EXPECT_EQ(livecells("b.bmp"), want);
+    EXPECT_FALSE(want.empty());
+    // Without :clip, as before: refused.
+    EXPECT_EQ(run({"-o", "c.bmp", "glider.rle@-1,-1"}).status, 1);
+}
+
+// A soup through the command line: the cells of soup() at its place, turned and evolved as any
+// pattern is.
+TEST_F(lifeseed, SoupsAreDrawnAsTheirNumbersSay)
+{
+    ASSERT_EQ(run({"-o", "s.bmp", "soup@0,0"}).status, 0);
+    ASSERT_EQ(run({"-o", "t.bmp", "soup@0,0:size=16x16:density=50:random=1"}).status, 0);
+    EXPECT_EQ(slurp(dir.path + "/s.bmp"), slurp(dir.path + "/t.bmp"));
+    // The first row of soup 1, "...OO...O.O.O.OO", fixed in habits_test as the generator's.
+    const std::string first = "...oo...o.o.o.oo";
+    std::set<std::pair<int, int>> top;
+    for (const auto &cell : livecells("s.bmp"))
+        if (cell.second == 0)
+            top.insert(cell);
+    EXPECT_EQ(top, drawn({first}, 0, 0));
+    ASSERT_EQ(run({"-o", "u.bmp", "soup@0,0:random=2"}).status, 0);
+    EXPECT_NE(slurp(dir.path + "/s.bmp"), slurp(dir.path + "/u.bmp"));
+    ASSERT_EQ(run({"-o", "full.bmp", "soup:size=320x240:density=100"}).status, 0);
+    EXPECT_EQ(livecells("full.bmp").size(), 320u * 240);
+    ASSERT_EQ(run({"-o", "e.bmp", "soup@100,100:+30:rcw"}).status, 0);
 }
 
 } // namespace

@@ -140,7 +140,8 @@ cmp -s "$work/packaged.bmp" "$work/built.bmp" || fail "the packaged lifeseed dra
 mkdir "$work/names"
 (cd "$work/names" && "$root/usr/games/lifeseed" -o named.bmp glider@10,10 pulsar)
 cmp -s "$work/names/named.bmp" "$work/built.bmp" || fail "the packaged lifeseed's names draw another seed"
-listed=$("$root/usr/games/lifeseed" --list | cut -d ' ' -f 1 | tr '\n' ' ')
+# Each entry's first line begins with its name; the lines indented below it are what it is.
+listed=$("$root/usr/games/lifeseed" --list | grep -v '^ ' | cut -d ' ' -f 1 | tr '\n' ' ')
 held=$(cd "$share" && LC_ALL=C ls *.rle | sed 's/\.rle$//' | tr '\n' ' ')
 [ "$listed" = "$held" ] || fail "the packaged lifeseed lists $listed, its collection holds $held"
 

@@ -332,7 +332,9 @@ TEST(plaintexterrors, SayWhereAndWhy)
 {
     const errorcase cases[] = {
         {"!c\n.X\n", "p.cells:2:2: unexpected 'X'; expected '.' or 'O'"},
-        {"O.\n*O\n", "p.cells:2:1: unexpected '*'; expected '.' or 'O'"},
+        {"!c\nO.\n*O\n", "p.cells:3:1: unexpected '*'; expected '.' or 'O'"},
+        {"O.\n*X\n",
+         "p.cells:2:2: unexpected 'X'; expected '.', or '*', 'O' or 'o' for a live cell"},
         {"!c\n\n  .O\n  .O O\n", "p.cells:4:5: unexpected ' '; expected '.' or 'O'"},
     };
     for (const char *ends : lineends)

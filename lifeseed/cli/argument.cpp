@@ -19,14 +19,22 @@ const char *const orientations[] = {"identity", "flip", "flip_x",  "flip_y",
                                     "rcw",      "rccw", "swap_xy", "swap_xy_flip"};
 
 const char modifiers[] = "an orientation (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, "
-                         "swap_xy_flip), +N, fit, fit=WxH, threshold=P, invert, dither or "
-                         "dither=ordered";
+                         "swap_xy_flip), +N, clip, fit, fit=WxH, scale=K, threshold=P, invert, "
+                         "dither or dither=ordered";
 
-// Whether path names an existing file; a path too long for the system names none.
+// Whether path names an existing file but a folder, which shadows no name of a pattern; a path
+// too long for the system names none.
 bool exists(const std::string &path)
 {
     struct stat st;
-    return !path.empty() && path.size() < PATH_MAX && stat(path.c_str(), &st) == 0;
+    return !path.empty() && path.size() < PATH_MAX && stat(path.c_str(), &st) == 0 &&
+           !S_ISDIR(st.st_mode);
+}
+
+// Whether path names a pattern: a file, an apgcode or a name of the collection.
+bool names(const std::string &path)
+{
+    return exists(path) || apgcodelike(path) || !collectionfile(path).empty();
 }
 
 // Where the pattern that arg names ends, and whether it is a file.
@@ -63,9 +71,19 @@ bool wholenumber(const std::string &s, size_t at, long least, long most, long *v
 }
 
 // Reads the modifier m into a, or throws why not through fail.
-template <class failure> void modifier(const std::string &m, patternarg *a, failure fail)
+template <class failure> void modifier(const std::string &m, patternarg *a, failure failed)
 {
     const std::string shown = "modifier \"" + excerpt(m) + "\"";
+    // A place written after the modifiers is the likeliest mistake in any of them.
+    const auto fail = [&](const std::string &why) {
+        failed(why + (m.find('@') != std::string::npos ? "; @X,Y goes before the modifiers" : ""));
+    };
+    const auto soupmodifier = [&] {
+        if (a->from != patternarg::soup)
+            fail(shown + ": a soup's modifier, and " + excerpt(a->path) + " is no soup");
+        if (a->firstsoup.empty())
+            a->firstsoup = m;
+    };
     pictureoptions &picture = a->picture;
     bool ispicture = true;
     long n = 0, w = 0, h = 0;
@@ -83,6 +101,37 @@ template <class failure> void modifier(const std::string &m, patternarg *a, fail
         a->evolved = true;
         a->generations += n;
         ispicture = false;
+    } else if (m == "clip") {
+        a->clip = true;
+        ispicture = false;
+    } else if (m.compare(0, 6, "scale=") == 0) {
+        if (!wholenumber(m, 6, 1, maxscale, &n))
+            fail(shown + ": expected scale=K, a whole number from 1 to " +
+                 std::to_string(maxscale));
+        picture.scale = int(n);
+    } else if (m.compare(0, 5, "size=") == 0) {
+        ispicture = false;
+        soupmodifier();
+        const size_t x = m.find('x', 5);
+        if (x == std::string::npos || !wholenumber(m.substr(0, x), 5, 1, boardwidth, &w) ||
+            !wholenumber(m, x + 1, 1, boardheight, &h))
+            fail(shown + ": expected size=WxH, a width of 1 to " + std::to_string(boardwidth) +
+                 " and a height of 1 to " + std::to_string(boardheight));
+        a->soupwidth = w;
+        a->soupheight = h;
+    } else if (m.compare(0, 8, "density=") == 0) {
+        ispicture = false;
+        soupmodifier();
+        if (!wholenumber(m, 8, 0, 100, &n))
+            fail(shown + ": expected density=P, a percentage from 0 to 100");
+        a->soupdensity = int(n);
+    } else if (m.compare(0, 7, "random=") == 0) {
+        ispicture = false;
+        soupmodifier();
+        if (!wholenumber(m, 7, 0, maxrandom, &n))
+            fail(shown + ": expected random=N, a whole number from 0 to " +
+                 std::to_string(maxrandom));
+        a->souprandom = (unsigned long long)n;
     } else if (m == "fit") {
         picture.fit = true;
         picture.fitwidth = boardwidth;
@@ -112,8 +161,7 @@ template <class failure> void modifier(const std::string &m, patternarg *a, fail
         while (o < 8 && m != orientations[o])
             o++;
         if (o == 8)
-            fail("unknown " + shown + "; expected " + modifiers +
-                 (m.find('@') != std::string::npos ? "; @X,Y goes before the modifiers" : ""));
+            fail("unknown " + shown + "; expected " + modifiers);
         a->turn = compose(a->turn, orientation(o));
     }
     if (ispicture && !picture.given) {
@@ -140,12 +188,16 @@ patternarg parsepatternarg(const std::string &arg)
         a.from = patternarg::file;
     else if (apgcodelike(a.path))
         a.from = patternarg::apgcode;
+    else if (namekey(a.path) == "soup")
+        a.from = patternarg::soup;
     else if (!(a.named = collectionfile(a.path)).empty())
         a.from = patternarg::name;
     const auto fail = [&](const std::string &why) {
         // A pattern that is no file, no apgcode and no name of the collection may be a file name
-        // misread.
-        const bool misread = a.from == patternarg::missing && !a.path.empty();
+        // misread; so may a name followed by what looks like the rest of a file's name.
+        const bool misread = (a.from == patternarg::missing && !a.path.empty()) ||
+                             (a.from != patternarg::file &&
+                              arg.find_first_of("./", a.path.size()) != std::string::npos);
         throw patternerror(excerpt(arg) + ": " +
                            (misread ? "no such file, nor " + excerpt(a.path) +
                                           " followed by a place or modifiers: "
@@ -154,6 +206,18 @@ patternarg parsepatternarg(const std::string &arg)
     };
     if (arg.empty())
         throw patternerror("an empty argument names no pattern");
+    // +N parted from its pattern by a blank, or glued to it without its ':'.
+    const auto generations = [](const std::string &s, size_t from) {
+        return from < s.size() && s.find_first_not_of("0123456789", from) == std::string::npos;
+    };
+    const size_t plus = a.path.rfind('+');
+    if (!file && plus == 0 && generations(a.path, 1))
+        throw patternerror(excerpt(arg) + ": +N must follow its pattern as :" + excerpt(a.path) +
+                           ", with no blank between them, as in r-pentomino:" + excerpt(a.path));
+    if (a.from == patternarg::missing && plus != std::string::npos && plus > 0 &&
+        generations(a.path, plus + 1) && names(a.path.substr(0, plus)))
+        throw patternerror(excerpt(arg) + ": +N must follow its pattern after a ':', as in " +
+                           excerpt(a.path.substr(0, plus)) + ":" + excerpt(a.path.substr(plus)));
     if (at == 0)
         fail(std::string(arg[0] == '@' ? "a place" : "a modifier") +
              " must follow its pattern with no blank between them, as in glider.rle" +
@@ -172,5 +236,11 @@ patternarg parsepatternarg(const std::string &arg)
         modifier(arg.substr(at + 1, end - at - 1), &a, fail);
         at = end;
     }
+    // The fit's box is the size as finally placed: a quarter turn stands a picture fitted to W x H
+    // before it as H x W, so it is fitted to H x W.
+    if (a.picture.fit && quarterturn(a.turn))
+        std::swap(a.picture.fitwidth, a.picture.fitheight);
+    if (a.clip)
+        a.picture.bound = clipbound;
     return a;
 }

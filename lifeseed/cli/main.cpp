@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <stdexcept>
@@ -19,26 +20,32 @@
 #include "orient.h"
 #include "output.h"
 #include "readpattern.h"
+#include "soup.h"
 #include "step.h"
 
 static const char usage[] =
     "usage: lifeseed [-f] [-o FILE] PATTERN[@X,Y][:MODIFIER]...\n"
-    "Draws each PATTERN onto a 320 x 240 board, its top-left cell at column X, row Y, or\n"
-    "centred without @X,Y, and writes the board to FILE (life.bmp by default) as a seed for\n"
-    "life. Live cells win where patterns overlap. A PATTERN is a Life pattern file (RLE,\n"
-    "plaintext, Life 1.05, Life 1.06 or macrocell, plain or gzipped), a picture (PNG, JPEG,\n"
-    "GIF or WebP), an apgcode such as xq4_153, the name of a pattern of the collection (see\n"
-    "--list), or - for standard input (./- is a file named -). Each MODIFIER turns it about its\n"
-    "box (identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, swap_xy_flip), takes it +N\n"
-    "generations on, in the frame of its generation 0, or changes how a picture becomes cells:\n"
-    "fit (scaled down to the board), fit=WxH, threshold=P (live below P% luminance, 50 by\n"
-    "default), invert, dither (error diffusion) or dither=ordered.\n"
-    "  -o, --output=FILE  write the seed to FILE; - is standard output, if not a terminal\n"
-    "  -f, --force        replace FILE even when it is not a seed (a BMP) or empty\n"
-    "  --list             list the collection's patterns: name, kind, size, what it is\n"
-    "  --help             print this help\n"
-    "  --version          print the version\n"
-    "Exit status: 0 written; 1 a pattern, a file or the output failed; 2 a wrong command line.\n";
+    "Draws each PATTERN onto a 320 x 240 board, its top-left cell at column X, row Y,\n"
+    "or centred without @X,Y, and writes the board to FILE (life.bmp by default) as a\n"
+    "seed for life. Live cells win where patterns overlap. A PATTERN is a Life\n"
+    "pattern file (RLE, plaintext, Life 1.05, Life 1.06 or macrocell, plain or\n"
+    "gzipped), a picture (PNG, JPEG, GIF or WebP), an apgcode such as xq4_153, the\n"
+    "name of a pattern of the collection (see --list), soup (a random pattern), or -\n"
+    "for standard input (./- is a file named -). Each MODIFIER turns it about its box\n"
+    "(identity, flip, flip_x, flip_y, rcw, rccw, swap_xy, swap_xy_flip), takes it +N\n"
+    "generations on, in the frame of its generation 0, lets it run off the board\n"
+    "(clip), or changes how a picture becomes cells: fit (scaled down to the board as\n"
+    "it finally stands), fit=WxH, scale=K (each pixel K x K cells), threshold=P (live\n"
+    "below P% luminance, 50 by default), invert, dither or dither=ordered. A soup\n"
+    "takes size=WxH (16x16 by default), density=P (50) and random=N (1).\n"
+    "  -o, --output=FILE  write the seed to FILE; - is standard output, if not a tty\n"
+    "  -f, --force        replace FILE even when it is neither empty nor a seed (a\n"
+    "                     BMP), or is write-protected\n"
+    "  --list             list the collection: each name, kind, size, what it is\n"
+    "  -h, --help         print this help\n"
+    "  -V, --version      print the version\n"
+    "Exit status: 0 written; 1 a pattern, a file or the output failed; 2 a wrong\n"
+    "command line.\n";
 
 // A wrong command line: status 2, and a pointer to the help.
 struct usageerror : std::runtime_error {
@@ -73,7 +80,7 @@ static options readoptions(int argc, char **argv)
             continue;
         }
         const int at = optind;
-        const int c = getopt_long(argc, argv, "+:fo:", longoptions, nullptr);
+        const int c = getopt_long(argc, argv, "+:fo:hV", longoptions, nullptr);
         const std::string given = argv[optind - 1]; // the option, when it is the last in its word
         if (c == -1 && optind == argc)
             break;
@@ -101,6 +108,12 @@ static options readoptions(int argc, char **argv)
         case list:
             o.printing = c;
             break;
+        case 'h':
+            o.printing = help;
+            break;
+        case 'V':
+            o.printing = version;
+            break;
         case ':': // only -o takes a value
             throw usageerror(std::string(given.compare(0, 2, "--") == 0 ? "--output" : "-o") +
                              " needs a file name");
@@ -111,8 +124,14 @@ static options readoptions(int argc, char **argv)
                              excerpt(optopt == 0 ? given : std::string("-") + char(optopt)));
         }
     }
+    // Standard input that is a file or a pipe was likely meant to be read.
+    struct stat in;
     if (o.patterns.empty() && !o.printing)
-        throw usageerror("no pattern given");
+        throw usageerror(
+            fstat(STDIN_FILENO, &in) == 0 &&
+                    (S_ISREG(in.st_mode) || S_ISFIFO(in.st_mode) || S_ISSOCK(in.st_mode))
+                ? "no pattern given; to read standard input, name it - (lifeseed -)"
+                : "no pattern given");
     int standard = 0;
     for (const std::string &p : o.patterns)
         if (standardinput(p) && standard++)
@@ -120,18 +139,29 @@ static options readoptions(int argc, char **argv)
     return o;
 }
 
+// Where a pattern that does not fit would: the places of generation 0's top-left cell, each end
+// included, at which its cells, left and top of it, lie on the board; or that it fits nowhere.
+static std::string fitsfrom(const pattern &p, long left, long top)
+{
+    if (p.width > boardwidth || p.height > boardheight)
+        return "it fits nowhere on it; :clip draws the part that lies on the board";
+    const auto place = [](long x, long y) { return std::to_string(x) + "," + std::to_string(y); };
+    return "it fits with its top-left cell from " + place(-left, -top) + " to " +
+           place(boardwidth - p.width - left, boardheight - p.height - top);
+}
+
 // Draws the pattern that a names onto the board, where it asks.
 static void draw(bmpimage *board, const patternarg &a)
 {
     const std::string shown = excerpt(a.arg);
-    if (a.picture.given && a.from == patternarg::apgcode)
-        throw std::runtime_error(shown + ": \"" + excerpt(a.firstpicture) +
-                                 "\" is a picture modifier, and an apgcode is a Life pattern");
+    if (a.picture.given && (a.from == patternarg::apgcode || a.from == patternarg::soup))
+        throw std::runtime_error(
+            shown + ": \"" + excerpt(a.firstpicture) + "\" is a picture modifier, and " +
+            (a.from == patternarg::soup ? "a soup" : "an apgcode") + " is a Life pattern");
     struct stat st;
     if (a.from == patternarg::missing && collectionname(a.path) && stat(a.path.c_str(), &st) != 0 &&
         errno == ENOENT)
-        throw patternerror(excerpt(a.path) + ": no such file, nor a pattern of that name in the " +
-                           "collection (lifeseed --list names them)");
+        throw patternerror(nosuchname(a.path));
     // The picture modifiers act on the picture as it becomes cells, the orientations on the cells.
     // A name's file is read under the name, which its path cut short would hide. What is missing
     // is read as a file all the same, so that the system says why it cannot be opened.
@@ -139,6 +169,9 @@ static void draw(bmpimage *board, const patternarg &a)
     switch (a.from) {
     case patternarg::apgcode:
         p = apgcodepattern(a.path);
+        break;
+    case patternarg::soup:
+        p = soup(a.soupwidth, a.soupheight, a.soupdensity, a.souprandom);
         break;
     case patternarg::name:
         p = parsepattern(readinput(a.named), excerpt(a.path), a.picture);
@@ -159,15 +192,16 @@ static void draw(bmpimage *board, const patternarg &a)
         x = (boardwidth - p.width) / 2;
         y = (boardheight - p.height) / 2;
     }
-    if (const std::string off = offboard(p, x, y); !off.empty())
+    if (const std::string off = offboard(p, x, y); !off.empty() && !a.clip)
         throw std::runtime_error(shown + ": does not fit: its " + std::to_string(p.width) + " x " +
                                  std::to_string(p.height) + " cells at column " +
                                  std::to_string(x) + ", row " + std::to_string(y) + " are " + off +
                                  " of the " + std::to_string(boardwidth) + " x " +
-                                 std::to_string(boardheight) + " board");
-    for (int py = 0; py < p.height; py++)
-        for (int px = 0; px < p.width; px++)
-            if (p.cells[size_t(py) * p.width + px])
+                                 std::to_string(boardheight) + " board; " + fitsfrom(p, left, top));
+    // With :clip the cells off the board are dropped.
+    for (long py = std::max(0L, -y); py < p.height && y + py < boardheight; py++)
+        for (long px = std::max(0L, -x); px < p.width && x + px < boardwidth; px++)
+            if (p.cells[size_t(py) * p.width + size_t(px)])
                 board->pixels[size_t(y + py) * boardwidth + size_t(x + px)] = live;
 }
 

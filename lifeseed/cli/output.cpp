@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +24,8 @@ namespace
 [[noreturn]] void cannot(const std::string &name, const std::string &why)
 {
     throw std::runtime_error("cannot write " +
-                             (name == "-" ? "the seed to standard output" : excerpt(name)) + ": " +
-                             why);
+                             (name == "-" ? "the seed to standard output" : shownpath(name)) +
+                             ": " + why);
 }
 
 bool writeall(int fd, const std::string &bytes)
@@ -71,7 +72,8 @@ bool followlinks(std::string *path, struct stat *st)
     return false;
 }
 
-// Whether the regular file at path is empty or begins as a BMP does; why not, when it cannot tell.
+// Whether the regular file at path is empty or begins with a BMP's file header; why not, when it
+// cannot tell.
 bool seedlike(const std::string &path, std::string *why)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -79,15 +81,36 @@ bool seedlike(const std::string &path, std::string *why)
         *why = strerror(errno);
         return false;
     }
-    char magic[2];
-    ssize_t n;
-    do
-        n = read(fd, magic, sizeof magic);
-    while (n < 0 && errno == EINTR);
-    if (n < 0)
+    unsigned char header[14];
+    size_t n = 0;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    while (ok && n < sizeof header) {
+        const ssize_t got = read(fd, header + n, sizeof header - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        ok = got >= 0;
+        if (got <= 0)
+            break;
+        n += size_t(got);
+    }
+    if (!ok)
         *why = strerror(errno);
     close(fd);
-    return n == 0 || (n == 2 && magic[0] == 'B' && magic[1] == 'M');
+    return ok && (n == 0 || bmpfileheader(header, n, (unsigned long long)st.st_size));
+}
+
+// Whether name ends as a picture's name does, in any case; the kind, then.
+const char *picturename(const std::string &name)
+{
+    static const char *const kinds[][2] = {
+        {".png", "PNG"}, {".gif", "GIF"}, {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".webp", "WebP"}};
+    for (const auto &k : kinds) {
+        const size_t n = strlen(k[0]);
+        if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, k[0]) == 0)
+            return k[1];
+    }
+    return nullptr;
 }
 
 // Gives the unnamed file fd the name *name, ending in six random hex digits, in its folder.
@@ -152,11 +175,29 @@ bool replace(const std::string &path, const std::string &bytes, mode_t mode)
 
 } // namespace
 
+bool bmpfileheader(const unsigned char *bytes, size_t n, unsigned long long filesize)
+{
+    if (n < 14 || bytes[0] != 'B' || bytes[1] != 'M')
+        return false;
+    const unsigned long long size = bytes[2] | unsigned(bytes[3]) << 8 | unsigned(bytes[4]) << 16 |
+                                    (unsigned long long)bytes[5] << 24;
+    return size == filesize && bytes[6] == 0 && bytes[7] == 0 && bytes[8] == 0 && bytes[9] == 0;
+}
+
 seedoutput seedtarget(const std::string &name, const std::vector<std::string> &inputs, bool force)
 {
     seedoutput out;
     out.name = out.path = name;
-    if (name == "-") {
+    if (const char *kind = picturename(name))
+        cannot(name, std::string("its name is a ") + kind +
+                         " picture's, and lifeseed writes only BMP seeds (name it .bmp, or - for "
+                         "standard output)");
+    // A path to standard output itself, as /dev/stdout is, is standard output.
+    struct stat self, named;
+    if (name != "-" && fstat(STDOUT_FILENO, &self) == 0 && stat(name.c_str(), &named) == 0 &&
+        self.st_dev == named.st_dev && self.st_ino == named.st_ino)
+        out.name = out.path = "-";
+    if (out.name == "-") {
         if (isatty(STDOUT_FILENO))
             cannot(name, "it is a terminal, and the seed is a picture; redirect it to a file");
         return out;
@@ -178,10 +219,14 @@ seedoutput seedtarget(const std::string &name, const std::vector<std::string> &i
                    "it is also an input, " + (input == "-" ? "standard input" : excerpt(input)));
     std::string why;
     if (!force && !seedlike(out.path, &why))
-        cannot(name, why.empty() ? "it is not a seed (it does not begin as a BMP does); -f "
-                                   "(--force) replaces it"
+        cannot(name, why.empty() ? "it is not a seed (it does not begin with a BMP's file "
+                                   "header); -f (--force) replaces it"
                                  : "cannot read it to see whether it is a seed (" + why +
                                        "); -f (--force) replaces it");
+    // The rename would go around the file's own mode: as rm asks before removing a
+    // write-protected file, lifeseed replaces one only by force.
+    if (!force && access(out.path.c_str(), W_OK) != 0)
+        cannot(name, "it is write-protected; -f (--force) replaces it");
     out.mode = st.st_mode & 0777;
     return out;
 }

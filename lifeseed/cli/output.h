@@ -2,6 +2,7 @@
 // Where lifeseed's seed goes, and writing it there so that no run, failed or killed, loses a file.
 #pragma once
 
+#include <stddef.h>
 #include <sys/types.h>
 
 #include <string>
@@ -14,9 +15,17 @@ struct seedoutput {
     mode_t mode = 0;  // the permission bits it gets
 };
 
-// Where the seed named name goes: standard output when it is not a terminal, or a file that is
-// new, empty, begins as a BMP does, or is to be replaced by force, and is not one of inputs (file
-// names, "-" for standard input). Throws why not.
+// Whether the first n bytes of a file of filesize bytes begin as a BMP file does: its 14-byte file
+// header, "BM", a size field (little-endian, 32 bits) that is the file's size, and its two
+// reserved fields 0. Only such a file, or an empty one, is taken for a seed that may be replaced.
+bool bmpfileheader(const unsigned char *bytes, size_t n, unsigned long long filesize);
+
+// Where the seed named name goes: standard output when it is not a terminal (name "-", or a path
+// to the very file standard output is: same device and inode), or a file that is new, empty,
+// begins with a BMP's file header (bmpfileheader) and that its user may write, or is to be
+// replaced by force, and is not one of inputs (file names, "-" for standard input). A name that
+// ends as a picture's does (.png, .gif, .jpg, .jpeg, .webp) is refused: the seed is a BMP. Throws
+// why not.
 seedoutput seedtarget(const std::string &name, const std::vector<std::string> &inputs, bool force);
 
 // Writes bytes where out says: a file is replaced whole, by a file beside it renamed over it once

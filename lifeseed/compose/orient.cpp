@@ -24,6 +24,11 @@ const matrix matrices[] = {
 
 } // namespace
 
+bool quarterturn(orientation o)
+{
+    return o == rcw || o == rccw || o == swap_xy || o == swap_xy_flip;
+}
+
 orientation compose(orientation first, orientation then)
 {
     const matrix a = matrices[first], b = matrices[then];

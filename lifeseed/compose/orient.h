@@ -17,6 +17,10 @@ enum orientation {
     swap_xy_flip // (-y, -x)
 };
 
+// Whether o turns a quarter, so that a box's width becomes its height: rcw, rccw, swap_xy and
+// swap_xy_flip.
+bool quarterturn(orientation o);
+
 // The orientation of turning by first, then by then.
 orientation compose(orientation first, orientation then);
 

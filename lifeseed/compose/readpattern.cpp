@@ -12,12 +12,45 @@ namespace
 
 const char textformats[] = "RLE, plaintext, Life 1.05, Life 1.06, macrocell";
 
-using reader = pattern (*)(const std::string &, const std::string &);
+using reader = pattern (*)(const std::string &, const std::string &, patternbound);
+
+// Whether the text from its first line that is not blank is RLE runs alone, as people paste them
+// ("bo$2bo$3o!"): up to the first '!' nothing but run counts, 'b', 'o', '$' and blanks, at least
+// one 'o', and on its first line a run count or the '!'. Golly reads such a text as RLE; a first
+// line of letters alone ("o$o") it reads as a picture of text, so that is left to no reader.
+bool pastedruns(const std::string &text)
+{
+    lines in(text);
+    std::string_view line;
+    bool first = true, live = false, marked = false;
+    while (in.next(&line)) {
+        if (first && firstchar(line) == line.size())
+            continue;
+        bool counted = false;
+        for (const char c : line) {
+            if (c == '!') {
+                if (first)
+                    marked = true;
+                return live && (marked || counted);
+            }
+            if (c == 'o')
+                live = true;
+            else if (c >= '0' && c <= '9')
+                counted = true;
+            else if (c != 'b' && c != '$' && !blank(c))
+                return false;
+        }
+        marked = marked || (first && counted);
+        first = false;
+    }
+    return live && marked;
+}
 
 // The reader of the text format that the first line that is not blank shows: the headers of Life
 // 1.0x and macrocell, a "#P X Y" line (Life 1.05 without its header, as search programs write
-// it), then RLE ('#' comments, or the "x = " header) and plaintext ('!' comments, or a row of
-// cells); none when it shows none of them. MCell, whose cells are in '#' lines too, is refused.
+// it), then RLE ('#' comments, the "x = " header, or runs alone) and plaintext ('!' comments, or a
+// row of cells, '.', '*', 'O' or 'o'); none when it shows none of them. MCell, whose cells are in
+// '#' lines too, is refused.
 reader textreader(const std::string &text, const std::string &name)
 {
     lines in(text);
@@ -39,7 +72,10 @@ reader textreader(const std::string &text, const std::string &name)
             throw patternerror(name + ": MCell, a format lifeseed does not read");
         if (s[0] == '#' || ((s[0] == 'x' || s[0] == 'X') && next < s.size() && s[next] == '='))
             return parserle;
-        if (s[0] == '!' || s[0] == '.' || s[0] == 'O')
+        if (pastedruns(text))
+            return parserle;
+        // Plaintext, or Golly's pictures of text, '*', 'O' and 'o' live.
+        if (s[0] == '!' || s[0] == '.' || s[0] == 'O' || s[0] == 'o' || s[0] == '*')
             return parseplaintext;
         break;
     }
@@ -113,12 +149,12 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
             throw patternerror(name + ": gzip data holding a " + kind +
                                " picture, which lifeseed reads only as it is");
         if (const reader read = textreader(text, name))
-            return read(text, name);
+            return read(text, name, options.bound);
         throw patternerror(name + ": gzip data holding no pattern that lifeseed reads (tried " +
                            textformats + ")");
     }
     if (const reader read = textreader(bytes, name))
-        return read(bytes, name);
+        return read(bytes, name, options.bound);
     throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
                        textformats + ", PNG, JPEG, GIF, WebP and gzip)");
 }
@@ -130,7 +166,7 @@ pattern parsepattern(const std::string &bytes, const std::string &name)
 
 pattern readpattern(const std::string &path, const pictureoptions &options)
 {
-    return parsepattern(readinput(path), excerpt(path), options);
+    return parsepattern(readinput(path), shownpath(path), options);
 }
 
 pattern readpattern(const std::string &path)

@@ -4,22 +4,16 @@
 
 #include <algorithm>
 
-namespace
-{
-
-// Every cell of a box that fits the board lies this near its first cell.
-constexpr long windowwidth = 2 * boardwidth - 1, windowheight = 2 * boardheight - 1;
-
-} // namespace
-
+// Every cell of a box within the bound lies within a window of 2 w - 1 x 2 h - 1 about its first.
 void cellset::add(long x, long y)
 {
+    const long windowwidth = 2 * bound.width - 1, windowheight = 2 * bound.height - 1;
     if (!any) {
         any = true;
         left = right = x;
         top = bottom = y;
-        originx = x - (boardwidth - 1);
-        originy = y - (boardheight - 1);
+        originx = x - (bound.width - 1);
+        originy = y - (bound.height - 1);
         window.assign(size_t(windowwidth) * windowheight, 0);
     }
     left = std::min(left, x);
@@ -35,8 +29,9 @@ pattern cellset::crop(const std::string &name) const
 {
     if (!any)
         return pattern();
+    const long windowwidth = 2 * bound.width - 1;
     const long width = right - left + 1, height = bottom - top + 1;
-    pattern p = blankthatfits(width, height, name);
+    pattern p = blankthatfits(width, height, name, bound);
     for (long y = 0; y < height; y++)
         for (long x = 0; x < width; x++)
             p.cells[size_t(y) * width + x] =

@@ -11,24 +11,47 @@
 // dead; 'o', 'A' and 'p' to 'y' live, as Golly reads a rule of two states) and '$' ends of rows,
 // up to '!' or the end of the text; line breaks may fall anywhere in the runs, blanks between
 // them, and '#' lines among them are comments.
-pattern parserle(const std::string &text, const std::string &name);
+pattern parserle(const std::string &text, const std::string &name, patternbound bound);
+inline pattern parserle(const std::string &text, const std::string &name)
+{
+    return parserle(text, name, patternbound());
+}
 
 // A plaintext pattern: '!' comment lines, then rows of '.' dead and 'O' live; short rows end dead.
-pattern parseplaintext(const std::string &text, const std::string &name);
+// A text that does not begin with a '!' line is one of Golly's pictures of text, where '*' and
+// 'o' are live too.
+pattern parseplaintext(const std::string &text, const std::string &name, patternbound bound);
+inline pattern parseplaintext(const std::string &text, const std::string &name)
+{
+    return parseplaintext(text, name, patternbound());
+}
 
 // Life 1.05: "#Life 1.05", '#D' and other '#' comment lines, "#N" (Conway's rule) or "#R RULE",
 // and "#P X Y" blocks of rows of '.' dead and '*' live, each block's top-left cell at X, Y.
-pattern parselife105(const std::string &text, const std::string &name);
+pattern parselife105(const std::string &text, const std::string &name, patternbound bound);
+inline pattern parselife105(const std::string &text, const std::string &name)
+{
+    return parselife105(text, name, patternbound());
+}
 
 // Life 1.06: "#Life 1.06", then an "X Y" pair of a live cell a line; '#' lines are comments but
 // "#R RULE".
-pattern parselife106(const std::string &text, const std::string &name);
+pattern parselife106(const std::string &text, const std::string &name, patternbound bound);
+inline pattern parselife106(const std::string &text, const std::string &name)
+{
+    return parselife106(text, name, patternbound());
+}
 
 // Macrocell: "[M2]", "#R RULE" and other '#' lines, 8 x 8 leaves of '.', '*' and '$', and
 // "LEVEL NW NE SW SE" nodes; the last node is the whole pattern, of which the live cells' box is
 // found in the tree before any of it is drawn.
-pattern parsemacrocell(const std::string &text, const std::string &name);
+pattern parsemacrocell(const std::string &text, const std::string &name, patternbound bound);
+inline pattern parsemacrocell(const std::string &text, const std::string &name)
+{
+    return parsemacrocell(text, name, patternbound());
+}
 
+// Each reader refuses a pattern larger than bound: the board, unless :clip asks for more.
 // In every text format, LF, CRLF and CR end lines, blanks before a line's first character are
 // ignored, a UTF-8 byte-order mark at the start is skipped, and a rule must be Conway's on this
 // board (ruleproblem).

@@ -3,12 +3,12 @@
 #include "cellset.h"
 #include "formats.h"
 
-pattern parselife105(const std::string &text, const std::string &name)
+pattern parselife105(const std::string &text, const std::string &name, patternbound bound)
 {
     lines in(text);
     // Search programs write the blocks with no "#Life 1.05" line before the first "#P".
     readheader(in, name, "#Life 1.05", "#P");
-    cellset cells;
+    cellset cells(bound);
     ruleinforce rule;
     long left = 0, y = 0; // where the next row starts; rows before any "#P" start at 0, 0
     // Past "#D" description, "#N" for Conway's rule, other comments, and blank lines, which are

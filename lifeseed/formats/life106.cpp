@@ -3,11 +3,11 @@
 #include "cellset.h"
 #include "formats.h"
 
-pattern parselife106(const std::string &text, const std::string &name)
+pattern parselife106(const std::string &text, const std::string &name, patternbound bound)
 {
     lines in(text);
     readheader(in, name, "#Life 1.06");
-    cellset cells;
+    cellset cells(bound);
     ruleinforce rule;
     std::string_view line;
     withrule(rule, name, [&] {

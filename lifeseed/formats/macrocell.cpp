@@ -182,7 +182,7 @@ tree readtree(const std::string &text, const std::string &name)
 // from the root, level by level, only the places of nodes with live cells are kept. Their span
 // bounds the pattern's size long before the leaves, so a pattern far larger than the board is
 // refused after a few levels; at the leaves there are at most some 81 x 61 places.
-std::vector<place> liveleaves(const tree &t, const std::string &name)
+std::vector<place> liveleaves(const tree &t, const std::string &name, const patternbound &bound)
 {
     const uint32_t root = uint32_t(t.nodes.size() - 1);
     std::vector<place> now, below;
@@ -216,16 +216,18 @@ std::vector<place> liveleaves(const tree &t, const std::string &name)
         const auto beyond = [&](long k, long most) {
             return k >= 2 && (level - 1 >= 20 || (k - 1) * (long(1) << (level - 1)) + 2 > most);
         };
-        const bool wide = beyond(right, 2 * boardwidth), tall = beyond(bottom, 2 * boardheight);
+        const bool wide = beyond(right, 2 * bound.width), tall = beyond(bottom, 2 * bound.height);
         if (wide || tall) {
             std::string why;
             if (wide)
                 why = morethan(right, level - 1, "columns");
             if (tall)
                 why += (wide ? " and " : "") + morethan(bottom, level - 1, "rows");
+            const bool board = bound.width == boardwidth && bound.height == boardheight;
             throw patternerror(name + ": the pattern does not fit the " +
-                               std::to_string(boardwidth) + " x " + std::to_string(boardheight) +
-                               " board: its live cells span " + why);
+                               std::to_string(bound.width) + " x " + std::to_string(bound.height) +
+                               (board ? " board" : " that :clip reads at most") +
+                               ": its live cells span " + why);
         }
         now.swap(below);
     }
@@ -234,11 +236,11 @@ std::vector<place> liveleaves(const tree &t, const std::string &name)
 
 } // namespace
 
-pattern parsemacrocell(const std::string &text, const std::string &name)
+pattern parsemacrocell(const std::string &text, const std::string &name, patternbound bound)
 {
     const tree t = readtree(text, name);
-    cellset cells;
-    for (const place &p : liveleaves(t, name)) {
+    cellset cells(bound);
+    for (const place &p : liveleaves(t, name, bound)) {
         const uint64_t bits =
             readleaf(std::string_view(text).substr(t.nodes[p.node] & indexbits)).cells;
         for (int i = 0; i < 64; i++)

@@ -112,7 +112,8 @@ bool headerline(std::string_view line, size_t first)
 // all of them to right and bottom.
 struct rlecells {
     long width = 0, height = 0; // 0 x 0 without a header: the runs' origin alone
-    std::vector<uint8_t> board = std::vector<uint8_t>(size_t(boardwidth) * boardheight, 0);
+    patternbound bound;         // the cells kept: those within it
+    std::vector<uint8_t> board = std::vector<uint8_t>(size_t(bound.width) * bound.height, 0);
     long right = -1, bottom = -1;
 };
 
@@ -237,9 +238,9 @@ bool readruns(rletext &t, bool inhand, rlecells *c)
                 if (ch != 'b' && ch != '.') {
                     c->right = std::max(c->right, x + n - 1);
                     c->bottom = std::max(c->bottom, y);
-                    if (x < boardwidth && y < boardheight)
-                        std::fill_n(c->board.begin() + y * boardwidth + x,
-                                    std::min<long>(n, boardwidth - x), 1);
+                    const long w = c->bound.width;
+                    if (x < w && y < c->bound.height)
+                        std::fill_n(c->board.begin() + y * w + x, std::min<long>(n, w - x), 1);
                 }
                 x += n;
             } else if (statecell(line, i)) {
@@ -275,14 +276,14 @@ void readrle(const std::string &text, const std::string &name, ruleinforce *rule
 
 } // namespace
 
-pattern parserle(const std::string &text, const std::string &name)
+pattern parserle(const std::string &text, const std::string &name, patternbound bound)
 {
     ruleinforce rule;
-    rlecells c;
+    rlecells c{0, 0, bound};
     withrule(rule, name, [&] { readrle(text, name, &rule, &c); });
-    pattern p =
-        blankthatfits(std::max(c.width, c.right + 1), std::max(c.height, c.bottom + 1), name);
+    pattern p = blankthatfits(std::max(c.width, c.right + 1), std::max(c.height, c.bottom + 1),
+                              name, bound);
     for (long row = 0; row < p.height; row++)
-        std::copy_n(c.board.begin() + row * boardwidth, p.width, p.cells.begin() + row * p.width);
+        std::copy_n(c.board.begin() + row * bound.width, p.width, p.cells.begin() + row * p.width);
     return p;
 }

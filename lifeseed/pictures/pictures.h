@@ -15,10 +15,15 @@ struct pictureoptions {
     bool fit = false;   // scaled down, never up, keeping its aspect, to within fitwidth x fitheight
     int fitwidth = boardwidth;
     int fitheight = boardheight;
+    int scale = 1;       // each pixel scale x scale pixels, before any fit: pixel art enlarged
     int threshold = 50;  // live where luminance is below this percentage, 0 to 100
     bool invert = false; // light pixels live instead of dark ones
     enum dithering { none, diffusion, ordered } dither = none; // Floyd-Steinberg, or 8 x 8 Bayer
+    patternbound bound; // the largest pattern it may make unfitted: the board, larger with :clip
 };
+
+// The largest scale=K: a pixel of pixel art as 16 x 16 cells.
+constexpr int maxscale = 16;
 
 // The pictures. Each decoder reads from memory, checks the picture's size against what it can
 // hold before it allocates any of it, and hands its rows as they come to the one path that makes

@@ -119,21 +119,37 @@ rowsink startpicture(long width, long height, int orientation, const pictureopti
 {
     if (width < 1 || height < 1)
         throw patternerror(name + ": a picture of " + size(width, height) + " pixels");
+    // The fit's box is the board's, or the board turned a quarter, which the orientations turn
+    // back.
+    const bool box = (options.fitwidth <= boardwidth && options.fitheight <= boardheight) ||
+                     (options.fitwidth <= boardheight && options.fitheight <= boardwidth);
     if (options.threshold < 0 || options.threshold > 100 || options.fitwidth < 1 ||
-        options.fitwidth > boardwidth || options.fitheight < 1 || options.fitheight > boardheight)
+        options.fitheight < 1 || !box || options.scale < 1 || options.scale > maxscale ||
+        options.bound.width < 1 || options.bound.height < 1 || options.bound.width > clipside ||
+        options.bound.height > clipside)
         throw patternerror(name + ": picture options out of range");
     rowsink p;
     p.name = name;
     p.options = options;
+    p.scale = options.scale;
     p.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
-    const long w = transposed(p.orientation) ? height : width; // as shown
-    const long h = transposed(p.orientation) ? width : height;
+    const long w = (transposed(p.orientation) ? height : width) * p.scale; // as shown
+    const long h = (transposed(p.orientation) ? width : height) * p.scale;
+    if (p.scale > 1 && (w > 65535 || h > 65535 || w * h > maxscaled))
+        throw patternerror(name + ": a picture of " + size(w / p.scale, h / p.scale) +
+                           " pixels scaled " + std::to_string(p.scale) + " times is " + size(w, h) +
+                           "; lifeseed scales pictures to at most 65535 a side and " +
+                           std::to_string(maxscaled / 1000000) + " megapixels");
     long cw = w, ch = h;
     if (!options.fit) {
-        if (const std::string why = toolarge(w, h); !why.empty())
+        const patternbound &b = options.bound;
+        const bool board = b.width == boardwidth && b.height == boardheight;
+        if (const std::string why = toolarge(w, h, b); !why.empty())
             throw patternerror(name + ": a picture of " + size(w, h) + " pixels does not fit the " +
-                               size(boardwidth, boardheight) + " board: " + why +
-                               "; :fit scales it down to fit");
+                               (board ? size(boardwidth, boardheight) + " board: " + why +
+                                            "; :fit scales it down to fit"
+                                      : size(b.width, b.height) + " that :clip reads at most: " +
+                                            why + "; :fit scales it down"));
     } else if (w > options.fitwidth || h > options.fitheight) {
         // The side that meets its bound first is the bound; the other keeps the aspect, rounded.
         if (w * options.fitheight >= h * options.fitwidth) {
@@ -153,8 +169,16 @@ rowsink startpicture(long width, long height, int orientation, const pictureopti
 
 void picturerows(rowsink &p, int width, int height, long spanwidth, long spanheight)
 {
-    p.inheight = height;
-    p.inspanheight = spanheight > 0 ? spanheight : 8L * height;
+    // Scaled, the picture is as if each pixel were scale x scale: its rows and spans so many
+    // times theirs.
+    const long k = p.scale;
+    p.inwidth = width;
+    if (k > 1)
+        p.scaled.assign(size_t(width) * k, 0);
+    width *= int(k);
+    p.inheight = height * int(k);
+    p.inspanheight = (spanheight > 0 ? spanheight : 8L * height) * k;
+    spanwidth *= k;
     // Pixel s spans [8 s out, 8 (s + 1) out), the last one only up to the picture's width, and
     // cell i spans [i span, (i + 1) span), in units of 1 / (span out) of the row: as a cell is
     // at least a pixel wide, a pixel lies wholly in one cell or falls across the edge between
@@ -178,17 +202,25 @@ void picturerows(rowsink &p, int width, int height, long spanwidth, long spanhei
 
 void addrow(rowsink &p, const double *row)
 {
-    addrowpart(p, row, p.rows); // the whole of the next row is a part of it
+    addrowpart(p, row, p.rows / p.scale); // the whole of the next row is a part of it
 }
 
-// A row past the picture's last is none of its.
+// A row past the picture's last is none of its. Scaled, each pixel is added scale times across
+// and the row scale times down.
 void addrowpart(rowsink &p, const double *row, int y)
 {
-    if (y < 0 || y >= p.inheight)
+    const int k = p.scale;
+    if (y < 0 || long(y) * k >= p.inheight)
         return;
+    if (k > 1) {
+        for (int i = 0; i < p.inwidth; i++)
+            std::fill_n(p.scaled.begin() + size_t(i) * k, k, row[i]);
+        row = p.scaled.data();
+    }
     addacross(p, row);
-    adddown(p, y);
-    p.rows = std::max(p.rows, y + 1);
+    for (int r = 0; r < k; r++)
+        adddown(p, long(y) * k + r);
+    p.rows = std::max(p.rows, (y + 1) * k);
 }
 
 void addplainrow(rowsink &p, double luminance)
@@ -196,15 +228,16 @@ void addplainrow(rowsink &p, double luminance)
     if (p.rows >= p.inheight)
         return;
     std::fill(p.across.begin(), p.across.end(), luminance);
-    adddown(p, p.rows++);
+    for (int r = 0; r < p.scale; r++)
+        adddown(p, p.rows++);
 }
 
 pattern picturecells(const rowsink &p)
 {
     if (p.rows != p.inheight)
-        throw patternerror(p.name + ": the picture ends after " + many(p.rows, "row") + " of " +
-                           std::to_string(p.inheight));
-    pattern cells = blankthatfits(p.width, p.height, p.name);
+        throw patternerror(p.name + ": the picture ends after " + many(p.rows / p.scale, "row") +
+                           " of " + std::to_string(p.inheight / p.scale));
+    pattern cells = blankthatfits(p.width, p.height, p.name, p.options.bound);
     const pictureoptions &o = p.options;
     std::vector<double> lum(cells.cells.size());
     for (int y = 0; y < p.height; y++)

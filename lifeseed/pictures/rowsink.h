@@ -38,7 +38,10 @@ struct rowsink {
     int inheight = 0;           // how many rows the decoder gives
     long inspanheight = 0;      // the picture's own height in eighths of them: 8 x inheight,
                                 // less a last part row
-    int rows = 0;               // how many it has given
+    int scale = 1;              // each pixel as scale x scale, before any fit
+    int inwidth = 0;            // how many pixels a row the decoder gives
+    std::vector<double> scaled; // a row of those, each pixel scale times
+    int rows = 0;               // how many it has given, each scale times
     std::vector<int> from, to;  // for each cell of a row, the pixels that lie wholly in it,
     std::vector<double> before; // and the parts of its width that the pixels either side
     std::vector<double> after;  // of those cover
@@ -47,14 +50,19 @@ struct rowsink {
     std::vector<double> sums;   // outwidth x outheight: each cell's luminance, its area's mean
 };
 
+// The most pixels a picture may have once scaled: scaling costs a pass over each of them.
+constexpr long maxscaled = 64000000;
+
 // Refuses, naming name, a width x height picture of what kind that its decoder cannot hold: a
 // side of more than 65535 pixels, or more than megapixels millions of pixels.
 void picturelimit(long width, long height, long megapixels, const std::string &kind,
                   const std::string &name);
 
 // A picture of width x height pixels as stored, turned by orientation (1 to 8, EXIF's) to be
-// shown: the size of its cells. That is its own when options ask for no fit, when it is refused
-// unless it fits the board; else the largest that fits options' box, never larger than itself.
+// shown, each pixel options.scale x options.scale: the size of its cells. That is its own when
+// options ask for no fit, when it is refused unless it fits options.bound (the board, unless
+// :clip); else the largest that fits options' box, never larger than itself. A scaled picture is
+// refused past 65535 a side or maxscaled pixels.
 rowsink startpicture(long width, long height, int orientation, const pictureoptions &options,
                      const std::string &name);
 

@@ -21,7 +21,7 @@ std::string mebibytes(size_t limit)
 std::string readinput(const std::string &path)
 {
     const auto fail = [&](const std::string &why) {
-        throw patternerror(excerpt(path) + ": " + why);
+        throw patternerror(shownpath(path) + ": " + why);
     };
     // Opened without waiting, so that a FIFO with no writer is refused rather than waited on.
     // Standard input is open already, and read as it stands.

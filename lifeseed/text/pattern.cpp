@@ -4,23 +4,24 @@
 
 #include "text.h"
 
-std::string toolarge(long width, long height)
+std::string toolarge(long width, long height, const patternbound &bound)
 {
     std::string why;
-    if (width > boardwidth)
-        also(why, many(width - boardwidth, "column") + " too wide");
-    if (height > boardheight)
-        also(why, many(height - boardheight, "row") + " too tall");
+    if (width > bound.width)
+        also(why, many(width - bound.width, "column") + " too wide");
+    if (height > bound.height)
+        also(why, many(height - bound.height, "row") + " too tall");
     return why;
 }
 
-pattern blankthatfits(long width, long height, const std::string &name)
+pattern blankthatfits(long width, long height, const std::string &name, const patternbound &bound)
 {
-    if (const std::string why = toolarge(width, height); !why.empty())
+    const bool board = bound.width == boardwidth && bound.height == boardheight;
+    if (const std::string why = toolarge(width, height, bound); !why.empty())
         throw patternerror(name + ": a " + std::to_string(width) + " x " + std::to_string(height) +
                            " pattern does not fit: " + why + " for the " +
-                           std::to_string(boardwidth) + " x " + std::to_string(boardheight) +
-                           " board");
+                           std::to_string(bound.width) + " x " + std::to_string(bound.height) +
+                           (board ? " board" : " that :clip reads at most"));
     pattern p;
     p.width = int(width);
     p.height = int(height);

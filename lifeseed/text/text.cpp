@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 // The text without the UTF-8 byte-order mark that some editors put at its start.
@@ -70,21 +71,87 @@ std::string quoted(char c)
     return code;
 }
 
+namespace
+{
+
+// How many bytes of valid UTF-8 that is no control character begin s at i: 0 when none do.
+size_t utf8char(std::string_view s, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+    if (c >= 0xf5 || n == 0 || i + n > s.size())
+        return 0;
+    uint32_t code = c & (0x7f >> n);
+    for (size_t k = 1; k < n; k++) {
+        const unsigned char t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xc0) != 0x80)
+            return 0;
+        code = code << 6 | (t & 0x3f);
+    }
+    // Overlong forms, surrogates, past U+10FFFF, and the C1 controls are shown as codes.
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[n] || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff ||
+        (code >= 0x80 && code < 0xa0))
+        return 0;
+    return n;
+}
+
+// Shows s[*i], one character: printable ASCII and valid UTF-8 as they are, any other byte as
+// its code; moves *i past it.
+void showchar(std::string_view s, size_t *i, std::string *out)
+{
+    const char c = s[*i];
+    if (std::isprint(static_cast<unsigned char>(c))) {
+        *out += c;
+        ++*i;
+    } else if (const size_t n = utf8char(s, *i)) {
+        out->append(s.substr(*i, n));
+        *i += n;
+    } else {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+        *out += code;
+        ++*i;
+    }
+}
+
+} // namespace
+
 std::string excerpt(std::string_view s)
 {
     const size_t most = 40;
     std::string out;
-    for (size_t i = 0; i < s.size() && i < most; i++) {
-        const char c = s[i];
-        if (std::isprint(static_cast<unsigned char>(c))) {
-            out += c;
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
-            out += code;
-        }
+    size_t i = 0;
+    while (i < s.size() && i < most)
+        showchar(s, &i, &out);
+    return i < s.size() ? out + "..." : out;
+}
+
+std::string shownpath(std::string_view s)
+{
+    std::string out;
+    const size_t most = 64, head = 24, tail = 36;
+    if (s.size() <= most) {
+        for (size_t i = 0; i < s.size();)
+            showchar(s, &i, &out);
+        return out;
     }
-    return s.size() > most ? out + "..." : out;
+    // The start up to a '/' within its first head bytes; the end from a '/' within its last
+    // tail bytes, where the file's own name begins; each on a character's edge.
+    size_t end = head;
+    if (const size_t slash = s.substr(0, head).rfind('/'); slash != std::string_view::npos)
+        end = slash + 1;
+    size_t from = s.size() - tail;
+    if (const size_t slash = s.find('/', from); slash != std::string_view::npos)
+        from = slash;
+    while (from < s.size() && (static_cast<unsigned char>(s[from]) & 0xc0) == 0x80)
+        from++;
+    for (size_t i = 0; i < end;)
+        showchar(s, &i, &out);
+    out += "\u2026";
+    for (size_t i = from; i < s.size();)
+        showchar(s, &i, &out);
+    return out;
 }
 
 std::string many(long n, const char *what)

@@ -76,9 +76,15 @@ bool number(std::string_view line, size_t *at, long limit, long *value);
 // A character as an error message shows it: quoted when printable, else its code.
 std::string quoted(char c);
 
-// The start of some input as an error message shows it: at most 40 characters, those that are
-// not printable as codes, and "..." where it is cut.
+// The start of some input as an error message shows it: at most 40 bytes, printable ASCII and
+// valid UTF-8 as they are, control characters and bytes of invalid UTF-8 as codes, and "..."
+// where it is cut.
 std::string excerpt(std::string_view s);
+
+// A path as an error message shows it: whole up to 64 bytes, else its start and its end, where the
+// file's own name is, with "…" between; valid UTF-8 as it is, control characters and bytes of
+// invalid UTF-8 as codes.
+std::string shownpath(std::string_view s);
 
 // "1 row", "2 rows".
 std::string many(long n, const char *what);
