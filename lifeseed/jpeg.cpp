@@ -59,6 +59,8 @@ int tifforientation(std::string_view t)
 struct markers {
     int orientation = 1;
     int scans = 0;
+    bool ended = false;         // EOI reached: the file is not cut short
+    long width = 0, height = 0; // the first frame header's
 };
 
 markers walkmarkers(const std::string &b)
@@ -71,8 +73,10 @@ markers walkmarkers(const std::string &b)
             at++;
             continue;
         }
-        if (marker == 0xd9)
+        if (marker == 0xd9) {
+            m.ended = true;
             break;
+        }
         if (marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7)) {
             at += 2; // a marker without a length
             continue;
@@ -86,6 +90,12 @@ markers walkmarkers(const std::string &b)
             b.compare(at + 4, 6, "Exif\0\0", 6) == 0) {
             m.orientation = tifforientation(std::string_view(b).substr(at + 10, length - 8));
             exif = true;
+        }
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame && m.width == 0 && length >= 7) {
+            m.height = long(uint8_t(b[at + 5])) << 8 | uint8_t(b[at + 6]);
+            m.width = long(uint8_t(b[at + 7])) << 8 | uint8_t(b[at + 8]);
         }
         at += 2 + length;
         if (marker == 0xda) {
@@ -174,15 +184,21 @@ void rowluminance(const decoder &d, double *row)
 
 // Decodes the picture into d.pixels, its rows averaged into cells as they come.
 void decode(decoder &d, const std::string &bytes, const std::string &name,
-            const pictureoptions &options, int orientation)
+            const pictureoptions &options, int orientation, bool ended)
 {
     jpeg_decompress_struct *c = &d.cinfo;
     c->err = jpeg_std_error(&d.errors);
     d.errors.error_exit = fatal;
     d.errors.emit_message = quiet;
     c->client_data = &d;
-    if (setjmp(d.jump))
+    if (setjmp(d.jump)) {
+        // Cut inside a segment, libjpeg reads its own stand-in for the end as the rest of it,
+        // and its words then name whatever that made of it.
+        if (!ended)
+            throw patternerror(name + ": unreadable JPEG: the file is cut short, or damaged (" +
+                               d.message + ")");
         throw patternerror(name + ": unreadable JPEG: " + d.message);
+    }
     jpeg_create_decompress(c);
     d.progress.progress_monitor = countscans;
     c->progress = &d.progress;
@@ -239,7 +255,14 @@ pattern parsejpeg(const std::string &bytes, const std::string &name, const pictu
     const markers found = walkmarkers(bytes);
     if (found.scans > maxscans)
         throw patternerror(name + ": a JPEG of more than " + std::to_string(maxscans) + " scans");
+    // libjpeg refuses a side longer than this as it reads the first scan's header, in words of
+    // its own; the frame header says so before.
+    if (found.width > JPEG_MAX_DIMENSION || found.height > JPEG_MAX_DIMENSION)
+        throw patternerror(name + ": a JPEG of " + std::to_string(found.width) + " x " +
+                           std::to_string(found.height) +
+                           " pixels; lifeseed reads JPEGs of at most " +
+                           std::to_string(JPEG_MAX_DIMENSION) + " pixels a side");
     const auto d = std::make_unique<decoder>();
-    decode(*d, bytes, name, options, found.orientation);
+    decode(*d, bytes, name, options, found.orientation, found.ended);
     return picturecells(d->pixels);
 }

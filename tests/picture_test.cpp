@@ -137,6 +137,24 @@ TEST(twins, AGifIsItsPngTwin)
     }
 }
 
+// A graphic control block one byte longer than its 4: its transparent index still holds, as
+// ImageMagick reads it.
+TEST(twins, AGifsLongerGraphicControlBlockStillGivesTransparency)
+{
+    gifimage g;
+    g.width = g.framewidth = 4, g.height = g.frameheight = 2;
+    g.palette = {0, 0, 0, 255, 255, 255};
+    g.indices = {0, 1, 0, 0, 1, 0, 1, 0};
+    g.transparent = 0;
+    std::string gif = encodegif(g);
+    const size_t at = gif.find("\x21\xf9\x04");
+    ASSERT_NE(at, std::string::npos);
+    gif[at + 2] = 5;
+    gif.insert(at + 7, 1, '\0'); // after the 4 bytes, before the block's terminator
+    EXPECT_EQ(rows(read(gif)), rows(read(pngof(grey(4, 2, [](int, int) { return 255; })))));
+    EXPECT_EQ(rows(read(encodegif(g))), rows(read(gif)));
+}
+
 image randomrgba(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -156,16 +174,33 @@ TEST(twins, ALosslessWebpIsItsPngTwin)
 }
 
 // An interlaced PNG's seven passes, each added as it comes, make the picture that its rows in
-// order make, every way.
-TEST(twins, AnInterlacedPngIsItsTwinOfRowsInOrder)
+// order make, every way; at sizes too whose last passes are empty (one pixel tall, one wide),
+// where libspng's last row is not the one that says the image has ended.
+pngimage interlacedof(const image &im)
 {
-    const image im = randomrgba(29, 19, 13);
     pngimage interlaced;
     interlaced.width = im.width;
     interlaced.height = im.height;
     interlaced.interlaced = true;
     interlaced.samples.assign(im.rgba.begin(), im.rgba.end());
-    expecttwins(encodepng(interlaced), pngof(im));
+    return interlaced;
+}
+
+TEST(twins, AnInterlacedPngIsItsTwinOfRowsInOrder)
+{
+    const int sizes[][2] = {{29, 19}, {2, 1}, {1, 1}, {5, 1}, {1, 2}, {1, 9}, {3, 2}, {9, 4}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        const image im = randomrgba(size[0], size[1], 13);
+        expecttwins(encodepng(interlacedof(im)), pngof(im));
+    }
+    // Each pixel of a black picture one pixel tall counted once: a cell each, and, fitted, cells
+    // of its plain black, as its twin of rows in order.
+    const image two = grey(2, 1, [](int, int) { return 0; });
+    EXPECT_EQ(rows(read(encodepng(interlacedof(two)))), picture{"OO"});
+    const image wide = grey(1280, 1, [](int x, int) { return x % 3 ? 255 : 0; });
+    const pictureoptions o = fitted(320, 240, pictureoptions::none);
+    EXPECT_EQ(rows(read(encodepng(interlacedof(wide)), o)), rows(read(pngof(wide), o)));
 }
 
 // Black and white in blocks of 4 x 4, some of it transparent: what lossy coding keeps, each
@@ -503,6 +538,19 @@ const refusal refusals[] = {
      fit,
      "p: a JPEG of 65500 x 65500 pixels, 4290250000 in all; lifeseed decodes one of at most 100 "
      "megapixels"},
+    {"a JPEG 65501 pixels wide",
+     [] {
+         return jpegclaiming(encodejpeg(greyjpeg(grey(8, 8, [](int, int) { return 0; }))),
+                             "\xff\xc0", 65501, 8);
+     },
+     fit, "p: a JPEG of 65501 x 8 pixels; lifeseed reads JPEGs of at most 65500 pixels a side"},
+    {"a progressive JPEG 65535 pixels tall",
+     [] {
+         jpegimage j = greyjpeg(grey(8, 8, [](int, int) { return 0; }));
+         j.progressive = true;
+         return jpegclaiming(encodejpeg(j), "\xff\xc2", 8, 65535);
+     },
+     fit, "p: a JPEG of 8 x 65535 pixels; lifeseed reads JPEGs of at most 65500 pixels a side"},
     {"a progressive JPEG of 6000 x 5000",
      [] {
          jpegimage j = greyjpeg(grey(8, 8, [](int, int) { return 0; }));
@@ -617,6 +665,14 @@ const refusal refusals[] = {
      "megapixels"},
     {"a PNG of 70000 x 1", [] { return pngclaiming(70000, 1, false); }, fit,
      "p: a PNG of 70000 x 1 pixels; lifeseed reads pictures of at most 65535 pixels a side"},
+    {"a PNG signature followed by zeros",
+     [] { return pngsignature() + std::string(32, '\0'); },
+     {},
+     "p: a PNG that does not begin with an IHDR chunk"},
+    {"a PNG whose first chunk is not IHDR",
+     [] { return pngsignature() + pngchunk("IDAT", "x") + pngheader(1, 1, 8, 0, false); },
+     {},
+     "p: a PNG that does not begin with an IHDR chunk"},
     {"a PNG whose image data ends early",
      [] {
          const std::string png = pngof(randomrgba(64, 64, 3));
@@ -657,6 +713,42 @@ INSTANTIATE_TEST_SUITE_P(cases, refused, ::testing::ValuesIn(refusals), [](const
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+// A JPEG of 65500 pixels a side, libjpeg's most, is read: it is the limit that the refusals
+// name, not one short of it.
+TEST(limits, AJpegOf65500PixelsASideIsRead)
+{
+    const std::string small = encodejpeg(greyjpeg(grey(8, 8, [](int, int) { return 0; })));
+    const pattern p = read(jpegclaiming(small, "\xff\xc0", 65500, 8), fit);
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 1);
+}
+
+// A progressive JPEG cut anywhere is read as far as it goes, or refused saying that it is cut
+// short, never in libjpeg's words alone about the segment that the cut leaves.
+TEST(ends, AProgressiveJpegCutShortSaysSo)
+{
+    jpegimage j;
+    j.width = 40, j.height = 24, j.progressive = true;
+    std::mt19937 random(7);
+    for (int i = 0; i < 40 * 24 * 3; i++)
+        j.samples.push_back(uint8_t(random()));
+    const std::string whole = encodejpeg(j);
+    int refused = 0;
+    for (size_t cut = 3; cut < whole.size(); cut++) {
+        std::string message;
+        try {
+            read(whole.substr(0, cut));
+            continue;
+        } catch (const patternerror &e) {
+            message = e.what();
+        }
+        refused++;
+        EXPECT_EQ(message.rfind("p: unreadable JPEG: the file is cut short, or damaged (", 0), 0)
+            << cut << ": " << message;
+    }
+    EXPECT_GT(refused, 0); // the cuts in its segments
+}
 
 // What follows a picture's last row is never read, so trailing bytes change nothing.
 TEST(ends, TrailingBytesAreNeverRead)
