@@ -49,6 +49,8 @@ using picturereader = pattern (*)(const std::string &, const std::string &, cons
 // begin with none of them.
 const char *picturekind(const std::string &bytes, picturereader *read = nullptr)
 {
+    bool avif = false;
+    const bool heif = heifbrand(bytes, &avif);
     const struct {
         const char *kind;
         picturereader read;
@@ -60,6 +62,11 @@ const char *picturekind(const std::string &bytes, picturereader *read = nullptr)
         {"WebP", parsewebp,
          bytes.compare(0, 4, "RIFF") == 0 && bytes.size() >= 12 &&
              bytes.compare(8, 4, "WEBP") == 0},
+        {avif ? "AVIF" : "HEIF", parseheif, heif},
+        // Either byte order, of classic TIFF (42) or BigTIFF (43).
+        {"TIFF", parsetiff,
+         bytes.compare(0, 4, "II*\0", 4) == 0 || bytes.compare(0, 4, "MM\0*", 4) == 0 ||
+             bytes.compare(0, 4, "II+\0", 4) == 0 || bytes.compare(0, 4, "MM\0+", 4) == 0},
     };
     for (const auto &k : kinds)
         if (k.is) {
@@ -116,7 +123,7 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
     if (const reader read = textreader(bytes, name))
         return read(bytes, name);
     throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
-                       textformats + ", PNG, JPEG, GIF, WebP and gzip)");
+                       textformats + ", PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF and gzip)");
 }
 
 pattern parsepattern(const std::string &bytes, const std::string &name)

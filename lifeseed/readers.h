@@ -98,6 +98,18 @@ pattern parsegif(const std::string &bytes, const std::string &name, const pictur
 // A still WebP, lossy or lossless, with its alpha.
 pattern parsewebp(const std::string &bytes, const std::string &name, const pictureoptions &options);
 
+// A HEIF picture, HEIC or AVIF, its primary image turned upright by its own transforms (irot,
+// imir), which libheif applies; its EXIF orientation is a note of those, not applied again.
+pattern parseheif(const std::string &bytes, const std::string &name, const pictureoptions &options);
+
+// Whether bytes begin as a HEIF file does, an ISO file whose major brand is of HEIC or AVIF; in
+// *avif, which.
+bool heifbrand(const std::string &bytes, bool *avif);
+
+// The first image of a TIFF, of any kind libtiff makes RGBA of, turned upright by its
+// Orientation tag (274).
+pattern parsetiff(const std::string &bytes, const std::string &name, const pictureoptions &options);
+
 // The luminance of a pixel of 16-bit samples, composited over white by its alpha, in units of
 // which white is lumwhite: exact, as an integer, in a double.
 constexpr double lumwhite = 10000.0 * 65535 * 65535;
@@ -112,6 +124,13 @@ inline double luminance(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 inline double luminance8(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     return luminance(r * 257, g * 257, b * 257, a * 257);
+}
+
+// The same of 8-bit samples premultiplied by their alpha: the colour's part as it stands, white's
+// by what the alpha leaves.
+inline double luminance8premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return luminance8(r, g, b, 255) + 10000.0 * 65535 * (65535 - 257 * int64_t(a));
 }
 
 // A picture on its way to cells: sized from its header, given its rows of luminance as its

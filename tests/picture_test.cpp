@@ -361,6 +361,114 @@ TEST(orientation, EveryExifOrientationShowsThePictureUpright)
     }
 }
 
+// A HEIC and an AVIF written losslessly in RGB are their PNG twins, every way; a lossy one of
+// black and white blocks, far from the threshold, is too.
+TEST(twins, ALosslessHeicAndAvifAreTheirPngTwins)
+{
+    const image im = randomrgba(29, 19, 31);
+    image opaque = im;
+    for (size_t i = 3; i < opaque.rgba.size(); i += 4)
+        opaque.rgba[i] = 255;
+    for (bool avif : {false, true}) {
+        SCOPED_TRACE(avif ? "AVIF" : "HEIC");
+        expecttwins(encodeheif(opaque.rgba, opaque.width, opaque.height, avif, true),
+                    pngof(opaque));
+        expecttwins(encodeheif(im.rgba, im.width, im.height, avif, true), pngof(im));
+        const image b = blocks(48, 32, 11, true);
+        EXPECT_EQ(rows(read(encodeheif(b.rgba, b.width, b.height, avif, false, 90))),
+                  rows(read(pngof(b))));
+    }
+}
+
+// A TIFF of every kind of sample and storage is its PNG twin, every way. Alpha is 0 or 255
+// only: libtiff hands pixels premultiplied, exact at those two.
+TEST(twins, ATiffIsItsPngTwin)
+{
+    struct kind {
+        const char *name;
+        int channels, depth = 8, rowsperstrip = 0, tile = 0, compression = 1;
+        bool bigtiff = false;
+    };
+    const kind kinds[] = {
+        {"grey", 1},
+        {"grey and alpha", 2},
+        {"RGB", 3},
+        {"RGBA", 4},
+        {"16-bit grey", 1, 16},
+        {"16-bit RGBA", 4, 16},
+        {"a row a strip", 3, 8, 1},
+        {"one strip", 3, 8, 1000},
+        {"tiles of 32", 3, 8, 0, 32, 5},
+        {"16-bit tiles", 3, 16, 0, 48, 8},
+        {"LZW", 4, 8, 5, 0, 5},
+        {"deflate", 1, 8, 3, 0, 8},
+        {"PackBits", 3, 8, 0, 0, 32773},
+        {"BigTIFF", 3, 8, 7, 0, 8, true},
+    };
+    const image im = randomrgba(37, 21, 43);
+    for (const kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        tiffimage t;
+        t.width = im.width, t.height = im.height, t.channels = k.channels, t.depth = k.depth;
+        t.rowsperstrip = k.rowsperstrip, t.tile = k.tile, t.compression = k.compression;
+        t.bigtiff = k.bigtiff;
+        image twin = im;
+        for (size_t i = 0; i < im.rgba.size(); i += 4) {
+            uint8_t *px = &twin.rgba[i];
+            if (k.channels <= 2)
+                px[1] = px[2] = px[0];
+            px[3] = k.channels == 2 || k.channels == 4 ? (px[3] < 128 ? 0 : 255) : 255;
+            const int take[4][4] = {{0}, {0, 3}, {0, 1, 2}, {0, 1, 2, 3}};
+            for (int c = 0; c < k.channels; c++)
+                t.samples.push_back(
+                    uint16_t(px[take[k.channels - 1][c]] * (k.depth == 16 ? 257 : 1)));
+        }
+        expecttwins(encodetiff(t), pngof(twin));
+    }
+}
+
+// A TIFF is turned upright by its Orientation tag, and a HEIF by its irot and imir boxes, which
+// libheif writes from EXIF's orientations and applies as it decodes; a HEIF's own EXIF
+// orientation is a note of those, and is not applied again.
+TEST(orientation, TiffAndHeifShowThePictureUpright)
+{
+    const image stored = blocks(24, 12, 17, false);
+    const image upright[9] = {
+        {},
+        stored,
+        mirrored(stored),
+        clockwise(stored, 2),
+        clockwise(mirrored(stored), 2),
+        clockwise(mirrored(stored), 3),
+        clockwise(stored, 1),
+        clockwise(mirrored(stored), 1),
+        clockwise(stored, 3),
+    };
+    tiffimage t;
+    t.width = stored.width, t.height = stored.height, t.channels = 1;
+    for (size_t i = 0; i < stored.rgba.size(); i += 4)
+        t.samples.push_back(stored.rgba[i]);
+    for (int o = 1; o <= 8; o++) {
+        t.orientation = o;
+        EXPECT_EQ(rows(read(encodetiff(t))), rows(read(pngof(upright[o])))) << "TIFF " << o;
+        for (bool avif : {false, true})
+            EXPECT_EQ(
+                rows(read(encodeheif(stored.rgba, stored.width, stored.height, avif, true, 90, o))),
+                rows(read(pngof(upright[o]))))
+                << (avif ? "AVIF " : "HEIC ") << o;
+    }
+    // Fitted as shown: turned a quarter, 24 x 12 stands 12 x 24, within 6 x 6 3 x 6.
+    t.orientation = 6;
+    const pattern small = read(encodetiff(t), fitted(6, 6, pictureoptions::none));
+    EXPECT_EQ(small.width, 3);
+    EXPECT_EQ(small.height, 6);
+    t.orientation = 0; // no tag: as stored
+    EXPECT_EQ(rows(read(encodetiff(t))), rows(read(pngof(stored))));
+    EXPECT_EQ(rows(read(encodeheif(stored.rgba, stored.width, stored.height, false, true, 90, 1,
+                                   exif(6)))),
+              rows(read(pngof(stored))));
+}
+
 // Each pixel repeated 4 x 4 and fitted back to the picture's own size: every cell's area is 16
 // equal pixels, so the cells are the picture's own, under every way of making them.
 TEST(fit, PixelsRepeatedFourByFourComeBackWhole)
@@ -498,6 +606,48 @@ std::string vp8x(int flags, int width, int height)
 std::string pngclaiming(uint32_t width, uint32_t height, bool interlaced)
 {
     return pngsignature() + pngheader(width, height, 8, 0, interlaced) + pngchunk("IEND", "");
+}
+
+// A HEIF whose image spatial extent (ispe) box says it is width x height.
+std::string heifclaiming(bool avif, uint32_t width, uint32_t height)
+{
+    const image im = randomrgba(8, 8, 1);
+    std::string heif = encodeheif(im.rgba, 8, 8, avif, false);
+    // Each image's, the alpha's too: past each box's version and flags.
+    for (size_t at = heif.find("ispe"); at != std::string::npos; at = heif.find("ispe", at + 1))
+        for (int i = 0; i < 4; i++) {
+            heif[at + 8 + size_t(i)] = char(width >> (24 - 8 * i));
+            heif[at + 12 + size_t(i)] = char(height >> (24 - 8 * i));
+        }
+    return heif;
+}
+
+// A small little-endian TIFF of libtiff's, of 8-bit grey in strips.
+std::string smalltiff()
+{
+    tiffimage t;
+    t.width = 16, t.height = 16, t.channels = 1, t.rowsperstrip = 4;
+    for (int i = 0; i < 16 * 16; i++)
+        t.samples.push_back(uint16_t(i));
+    return encodetiff(t);
+}
+
+// The TIFF with the value of its first directory's entry for tag, a SHORT or LONG, changed.
+std::string tiffwith(std::string tiff, int tag, uint32_t value)
+{
+    const auto u16 = [&](size_t at) {
+        return uint32_t(uint8_t(tiff[at])) | uint8_t(tiff[at + 1]) << 8;
+    };
+    const size_t ifd = u16(4) | u16(6) << 16;
+    for (size_t i = 0, n = u16(ifd); i < n; i++) {
+        const size_t at = ifd + 2 + 12 * i;
+        if (int(u16(at)) != tag)
+            continue;
+        tiff[at + 2] = 4; // LONG
+        for (int b = 0; b < 4; b++)
+            tiff[at + 8 + size_t(b)] = char(value >> (8 * b));
+    }
+    return tiff;
 }
 
 struct refusal {
@@ -657,6 +807,43 @@ const refusal refusals[] = {
      },
      {},
      "p: unreadable WebP: "},
+    {"a HEIC of 6000 x 5000", [] { return heifclaiming(false, 6000, 5000); }, fit,
+     "p: a HEIF picture of 6000 x 5000 pixels, 30000000 in all; lifeseed decodes one of at most "
+     "24 megapixels"},
+    {"an AVIF of 70000 x 2", [] { return heifclaiming(true, 70000, 2); }, fit,
+     "p: an AVIF picture of 70000 x 2 pixels; lifeseed reads pictures of at most 65535 pixels a "
+     "side"},
+    {"a HEIC cut short",
+     [] {
+         const image im = randomrgba(16, 16, 2);
+         const std::string heic = encodeheif(im.rgba, 16, 16, false, false);
+         return heic.substr(0, heic.size() / 2);
+     },
+     {},
+     "p: unreadable HEIF: "},
+    {"a HEIC brand and nothing else",
+     [] {
+         return std::string("\0\0\0\x18"
+                            "ftypheic",
+                            12);
+     },
+     {},
+     "p: unreadable HEIF: "},
+    {"a TIFF of 6000 x 5000", [] { return tiffwith(tiffwith(smalltiff(), 256, 6000), 257, 5000); },
+     fit,
+     "p: a TIFF of 6000 x 5000 pixels, 30000000 in all; lifeseed decodes one of at most 24 "
+     "megapixels"},
+    {"a TIFF of 70000 x 1", [] { return tiffwith(tiffwith(smalltiff(), 256, 70000), 257, 1); }, fit,
+     "p: a TIFF of 70000 x 1 pixels; lifeseed reads pictures of at most 65535 pixels a side"},
+    {"a TIFF of 12-bit samples",
+     [] { return tiffwith(smalltiff(), 258, 12); },
+     {},
+     "p: a TIFF that lifeseed cannot read: "},
+    {"a TIFF cut short", [] { return smalltiff().substr(0, 60); }, {}, "p: unreadable TIFF: "},
+    {"a TIFF header and nothing else",
+     [] { return std::string("II*\0\x08\0\0\0", 8); },
+     {},
+     "p: unreadable TIFF: "},
     {"an interlaced PNG of 6000 x 4001", [] { return pngclaiming(6000, 4001, true); }, fit,
      "p: an interlaced PNG of 6000 x 4001 pixels, 24006000 in all; lifeseed decodes one of at "
      "most 24 megapixels"},

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// The HEIF reader (HEIC and AVIF), through libheif: the primary image decoded whole, turned
+// upright by its own transforms, which libheif applies.
+#include <memory>
+#include <vector>
+
+#include <libheif/heif.h>
+
+#include "readers.h"
+
+namespace
+{
+
+// Decoded whole, 4 bytes a pixel, with the codec's planes of the picture and of each tile of a
+// grid beside them (a byte and a half a pixel more), up to this many megapixels.
+constexpr long heldpixels = 24;
+
+struct contextfree {
+    void operator()(heif_context *c) const
+    {
+        heif_context_free(c);
+    }
+};
+struct handlefree {
+    void operator()(heif_image_handle *h) const
+    {
+        heif_image_handle_release(h);
+    }
+};
+struct imagefree {
+    void operator()(heif_image *i) const
+    {
+        heif_image_release(i);
+    }
+};
+struct optionsfree {
+    void operator()(heif_decoding_options *o) const
+    {
+        heif_decoding_options_free(o);
+    }
+};
+
+} // namespace
+
+bool heifbrand(const std::string &bytes, bool *avif)
+{
+    // An ISO file of brand box first: its size, "ftyp", then its major brand.
+    if (bytes.size() < 12 || bytes.compare(4, 4, "ftyp") != 0)
+        return false;
+    const std::string brand = bytes.substr(8, 4);
+    for (const char *b : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"})
+        if (brand == b) {
+            *avif = false;
+            return true;
+        }
+    for (const char *b : {"avif", "avis"})
+        if (brand == b) {
+            *avif = true;
+            return true;
+        }
+    return false;
+}
+
+pattern parseheif(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    bool avif = false;
+    if (!heifbrand(bytes, &avif))
+        throw patternerror(name + ": not a HEIF picture");
+    const char *kind = avif ? "AVIF" : "HEIF";
+    const auto check = [&](const heif_error &e) {
+        if (e.code == heif_error_Ok)
+            return;
+        std::string why = e.message && *e.message ? e.message : "decoding failed";
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+            why.pop_back();
+        throw patternerror(name + ": unreadable " + kind + ": " + why);
+    };
+    const std::unique_ptr<heif_context, contextfree> context(heif_context_alloc());
+    if (!context)
+        throw patternerror(name + ": unreadable " + std::string(kind) + ": out of memory");
+    // libheif's own bound on a side, past which it refuses a file as it reads it, is set past
+    // any side a picture may have, so that the sizes are checked below with the other pictures'
+    // words, before any pixel is decoded. The tiles of a grid are decoded one after another, in
+    // this thread.
+    heif_context_set_maximum_image_size_limit(context.get(), 1 << 20);
+    heif_context_set_max_decoding_threads(context.get(), 0);
+    check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                     nullptr));
+    heif_image_handle *h = nullptr;
+    check(heif_context_get_primary_image_handle(context.get(), &h));
+    const std::unique_ptr<heif_image_handle, handlefree> handle(h);
+    // The size as shown, its rotation and mirroring applied, and as stored: each checked.
+    const long width = heif_image_handle_get_width(h), height = heif_image_handle_get_height(h);
+    const std::string what = std::string(avif ? "an " : "a ") + kind + " picture";
+    picturelimit(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h),
+                 heldpixels, what, name);
+    picturelimit(width, height, heldpixels, what, name);
+    rowsink p = startpicture(width, height, 1, options, name);
+
+    // 8-bit RGBA, the alpha not premultiplied; deeper samples are brought to 8 bits by libheif.
+    const std::unique_ptr<heif_decoding_options, optionsfree> decoding(
+        heif_decoding_options_alloc());
+    decoding->ignore_transformations = 0;
+    decoding->convert_hdr_to_8bit = 1;
+    heif_image *i = nullptr;
+    check(heif_decode_image(h, &i, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                            decoding.get()));
+    const std::unique_ptr<heif_image, imagefree> image(i);
+    int stride = 0;
+    const uint8_t *rgba = heif_image_get_plane_readonly(i, heif_channel_interleaved, &stride);
+    if (!rgba || heif_image_get_width(i, heif_channel_interleaved) != width ||
+        heif_image_get_height(i, heif_channel_interleaved) != height ||
+        heif_image_get_bits_per_pixel_range(i, heif_channel_interleaved) != 8)
+        throw patternerror(name + ": unreadable " + kind + ": its decoded image is not " +
+                           std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels of 8-bit RGBA");
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(h);
+
+    picturerows(p, int(width), int(height));
+    std::vector<double> row(static_cast<size_t>(width));
+    for (long y = 0; y < height; y++) {
+        const uint8_t *s = rgba + size_t(y) * size_t(stride);
+        for (long x = 0; x < width; x++, s += 4)
+            row[size_t(x)] = premultiplied ? luminance8premultiplied(s[0], s[1], s[2], s[3])
+                                           : luminance8(s[0], s[1], s[2], s[3]);
+        addrow(p, row.data());
+    }
+    return picturecells(p);
+}
