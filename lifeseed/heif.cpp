@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The HEIF reader (HEIC and AVIF), through libheif: the primary image decoded whole, turned
 // upright by its own transforms, which libheif applies.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,41 @@ struct optionsfree {
     void operator()(heif_decoding_options *o) const
     {
         heif_decoding_options_free(o);
+    }
+};
+
+// libheif's codecs write their complaints of a broken stream to standard error themselves, and
+// libheif gives no way to stop them: while it decodes, standard error is /dev/null, so that a file
+// is refused in lifeseed's one line. Not under the sanitizers, whose reports are what a fuzzer
+// run is for.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LIFESEED_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LIFESEED_SANITIZED 1
+#endif
+
+struct quietstderr {
+    int saved = -1;
+    quietstderr()
+    {
+#ifndef LIFESEED_SANITIZED
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved = null < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved >= 0)
+            dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            close(null);
+#endif
+    }
+    ~quietstderr()
+    {
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
     }
 };
 
@@ -103,8 +141,13 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
     decoding->ignore_transformations = 0;
     decoding->convert_hdr_to_8bit = 1;
     heif_image *i = nullptr;
-    check(heif_decode_image(h, &i, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                            decoding.get()));
+    heif_error decoded;
+    {
+        const quietstderr quiet;
+        decoded = heif_decode_image(h, &i, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                                    decoding.get());
+    }
+    check(decoded);
     const std::unique_ptr<heif_image, imagefree> image(i);
     int stride = 0;
     const uint8_t *rgba = heif_image_get_plane_readonly(i, heif_channel_interleaved, &stride);

@@ -710,6 +710,18 @@ const refusal refusals[] = {
      fit,
      "p: a progressive JPEG of 6000 x 5000 pixels, 30000000 in all; lifeseed decodes one of at "
      "most 24 megapixels"},
+    {"a progressive JPEG costlier than a second's decoding",
+     [] {
+         // Grain in 100 scans, of a coefficient each, that claims four times its pixels: every
+         // scan's blocks, its band's coefficients and its coded bytes, counted before decoding.
+         jpegimage j;
+         j.width = 3000, j.height = 2000, j.components = 1, j.progressive = true, j.scans = 100;
+         std::mt19937 random(19);
+         for (int i = 0; i < 3000 * 2000; i++)
+             j.samples.push_back(uint8_t(random()));
+         return jpegclaiming(encodejpeg(j), "\xff\xc2", 6000, 4000);
+     },
+     fit, "p: a progressive JPEG of 6000 x 4000 pixels in 100 scans, about "},
     {"a JPEG of 127 scans",
      [] {
          jpegimage j = greyjpeg(grey(16, 16, [](int x, int) { return x * 16; }));
