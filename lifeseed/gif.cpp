@@ -134,6 +134,18 @@ void screenrows(GifFileType *gif, rowsink &p, const double palette[256], const s
 
 } // namespace
 
+void gifheader(std::string_view head, const std::string &name)
+{
+    // The signature, then the screen's width and height, little-endian.
+    if (head.size() < 10 ||
+        (head.compare(0, 6, "GIF87a") != 0 && head.compare(0, 6, "GIF89a") != 0))
+        return;
+    const auto le16 = [&](size_t at) {
+        return long(uint8_t(head[at])) | long(uint8_t(head[at + 1])) << 8;
+    };
+    picturelimit(le16(6), le16(8), streamedpixels, "a GIF screen", name);
+}
+
 pattern parsegif(const std::string &bytes, const std::string &name, const pictureoptions &options)
 {
     source in{bytes};

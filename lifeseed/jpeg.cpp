@@ -70,6 +70,7 @@ struct markers {
     int scans = 0;
     bool ended = false;         // EOI reached: the file is not cut short
     long width = 0, height = 0; // the first frame header's
+    int frame = 0;              // and its marker
     double blockscans = 0;      // of every scan, the 8 x 8 blocks of the components it codes
     double coefficients = 0;    // and of those blocks, the coefficients of the scan's band
     double entropybytes = 0;    // the scans' entropy-coded data
@@ -83,7 +84,7 @@ struct framecomponents {
     double blocks[10] = {};
 };
 
-framecomponents components(const std::string &b, size_t at, size_t length, long width, long height)
+framecomponents components(std::string_view b, size_t at, size_t length, long width, long height)
 {
     framecomponents f;
     const int n = length >= 8 ? uint8_t(b[at + 9]) : 0;
@@ -106,7 +107,7 @@ framecomponents components(const std::string &b, size_t at, size_t length, long 
     return f;
 }
 
-markers walkmarkers(const std::string &b)
+markers walkmarkers(std::string_view b)
 {
     markers m;
     framecomponents f;
@@ -132,7 +133,7 @@ markers walkmarkers(const std::string &b)
             break;
         if (marker == 0xe1 && !exif && m.scans == 0 && length >= 8 &&
             b.compare(at + 4, 6, "Exif\0\0", 6) == 0) {
-            m.orientation = tifforientation(std::string_view(b).substr(at + 10, length - 8));
+            m.orientation = tifforientation(b.substr(at + 10, length - 8));
             exif = true;
         }
         const bool frame =
@@ -140,6 +141,7 @@ markers walkmarkers(const std::string &b)
         if (frame && m.width == 0 && length >= 7) {
             m.height = long(uint8_t(b[at + 5])) << 8 | uint8_t(b[at + 6]);
             m.width = long(uint8_t(b[at + 7])) << 8 | uint8_t(b[at + 8]);
+            m.frame = marker;
             f = components(b, at, length, m.width, m.height);
         }
         if (marker == 0xda && length >= 3) {
@@ -167,6 +169,17 @@ markers walkmarkers(const std::string &b)
         }
     }
     return m;
+}
+
+// libjpeg refuses a side longer than its most as it reads the first scan's header, in words of
+// its own; the frame header says so before.
+void sidelimit(const markers &found, const std::string &name)
+{
+    if (found.width > JPEG_MAX_DIMENSION || found.height > JPEG_MAX_DIMENSION)
+        throw patternerror(name + ": a JPEG of " + std::to_string(found.width) + " x " +
+                           std::to_string(found.height) +
+                           " pixels; lifeseed reads JPEGs of at most " +
+                           std::to_string(JPEG_MAX_DIMENSION) + " pixels a side");
 }
 
 // What a decoding holds. libjpeg reports a fatal error by calling error_exit, which must not
@@ -319,18 +332,26 @@ void decode(decoder &d, const std::string &bytes, const std::string &name,
 
 } // namespace
 
+void jpegheader(std::string_view head, const std::string &name)
+{
+    const markers found = walkmarkers(head);
+    if (found.width == 0)
+        return;
+    sidelimit(found, name);
+    // Progressive frames are held; whether a sequential one has more scans than one, its first
+    // bytes may not say, and it is held to the streamed limit here, to its own when decoded.
+    const bool progressive =
+        found.frame == 0xc2 || found.frame == 0xc6 || found.frame == 0xca || found.frame == 0xce;
+    picturelimit(found.width, found.height, progressive ? heldpixels : streamedpixels,
+                 progressive ? "a progressive JPEG" : "a JPEG", name);
+}
+
 pattern parsejpeg(const std::string &bytes, const std::string &name, const pictureoptions &options)
 {
     const markers found = walkmarkers(bytes);
     if (found.scans > maxscans)
         throw patternerror(name + ": a JPEG of more than " + std::to_string(maxscans) + " scans");
-    // libjpeg refuses a side longer than this as it reads the first scan's header, in words of
-    // its own; the frame header says so before.
-    if (found.width > JPEG_MAX_DIMENSION || found.height > JPEG_MAX_DIMENSION)
-        throw patternerror(name + ": a JPEG of " + std::to_string(found.width) + " x " +
-                           std::to_string(found.height) +
-                           " pixels; lifeseed reads JPEGs of at most " +
-                           std::to_string(JPEG_MAX_DIMENSION) + " pixels a side");
+    sidelimit(found, name);
     const auto d = std::make_unique<decoder>();
     const double cost = found.blockscans * blockcost + found.coefficients * coefficientcost +
                         found.entropybytes * bytecost;

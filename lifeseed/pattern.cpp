@@ -133,7 +133,23 @@ pattern parsepattern(const std::string &bytes, const std::string &name)
 
 pattern readpattern(const std::string &path, const pictureoptions &options)
 {
-    return parsepattern(readinput(path), excerpt(path), options);
+    // A picture too large for its decoder is refused from its header, before the rest is read.
+    const std::string name = excerpt(path);
+    const auto lookat = [&](std::string_view head) {
+        const std::string start(head.substr(0, 16));
+        if (const char *kind = picturekind(start)) {
+            const std::string k = kind;
+            if (k == "PNG")
+                pngheader(head, name);
+            else if (k == "JPEG")
+                jpegheader(head, name);
+            else if (k == "GIF")
+                gifheader(head, name);
+            else if (k == "WebP")
+                webpheader(head, name);
+        }
+    };
+    return parsepattern(readinput(path, lookat), name, options);
 }
 
 pattern readpattern(const std::string &path)

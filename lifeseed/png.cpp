@@ -17,7 +17,7 @@ namespace
 // no filter predicts is most of the cost: about 50 ns a pixel, 1.2 s for the largest.
 constexpr long megapixels = 24;
 
-uint32_t bigendian(const std::string &s, size_t at)
+uint32_t bigendian(std::string_view s, size_t at)
 {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; i++)
@@ -133,6 +133,17 @@ void decoderows(spng_ctx *ctx, const spng_ihdr &ihdr, rowsink &p,
 }
 
 } // namespace
+
+void pngheader(std::string_view head, const std::string &name)
+{
+    // The signature, then IHDR's length and type, its width, height, depth, colour type,
+    // compression, filter and interlace method.
+    if (head.size() < 29 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        head.compare(12, 4, "IHDR") != 0)
+        return;
+    picturelimit(bigendian(head, 16), bigendian(head, 20), megapixels,
+                 head[28] != 0 ? "an interlaced PNG" : "a PNG", name);
+}
 
 pattern parsepng(const std::string &bytes, const std::string &name, const pictureoptions &options)
 {

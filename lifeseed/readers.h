@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text.h"
@@ -190,6 +192,18 @@ pattern picturecells(const rowsink &p);
 // as files do; a FIFO with no writer is refused at once, and so is an input larger than
 // maxpicture (parsepattern holds the text formats to maxinput).
 std::string readinput(const std::string &path);
+
+// The same, with lookat given the input's first 64 KiB (or all of it, if shorter) before any more
+// is read, so that it may refuse the input at once by throwing.
+std::string readinput(const std::string &path, const std::function<void(std::string_view)> &lookat);
+
+// Refuse, naming name, a picture whose size, as the header within its first bytes head says, is
+// more than its decoder takes; nothing when head does not hold the whole header. Each says what
+// its decoder would say of the whole file.
+void pngheader(std::string_view head, const std::string &name);
+void jpegheader(std::string_view head, const std::string &name);
+void gifheader(std::string_view head, const std::string &name);
+void webpheader(std::string_view head, const std::string &name);
 
 // Empty when a width x height pattern fits on the board, else by how much it does not ("1 column
 // too wide and 2 rows too tall").

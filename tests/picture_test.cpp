@@ -8,12 +8,23 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "pattern.h"
 #include "patterncheck.h"
 #include "picturecraft.h"
 #include "pngcraft.h"
+#include "tempdir.h"
 
 namespace
 {
@@ -603,6 +614,17 @@ std::string vp8x(int flags, int width, int height)
            std::string(3, '\0') + le24(width - 1) + le24(height - 1);
 }
 
+// A small lossless WebP whose VP8L header says it is width x height.
+std::string webpclaiming(uint32_t width, uint32_t height)
+{
+    const image im = randomrgba(4, 4, 1);
+    std::string webp = encodewebp(im.rgba, 4, 4, true);
+    const uint32_t bits = (width - 1) | (height - 1) << 14 | 1u << 28;
+    for (int i = 0; i < 4; i++)
+        webp[21 + size_t(i)] = char(bits >> (8 * i));
+    return webp;
+}
+
 std::string pngclaiming(uint32_t width, uint32_t height, bool interlaced)
 {
     return pngsignature() + pngheader(width, height, 8, 0, interlaced) + pngchunk("IEND", "");
@@ -800,16 +822,7 @@ const refusal refusals[] = {
      [] { return vp8x(0x02, 10, 10); },
      {},
      "p: an animated WebP; lifeseed reads still ones"},
-    {"a WebP of 6000 x 5000",
-     [] {
-         const image im = randomrgba(4, 4, 1);
-         std::string webp = encodewebp(im.rgba, 4, 4, true);
-         const uint32_t bits = uint32_t(6000 - 1) | uint32_t(5000 - 1) << 14 | 1u << 28;
-         for (int i = 0; i < 4; i++)
-             webp[21 + i] = char(bits >> (8 * i));
-         return webp;
-     },
-     fit,
+    {"a WebP of 6000 x 5000", [] { return webpclaiming(6000, 5000); }, fit,
      "p: a WebP of 6000 x 5000 pixels, 30000000 in all; lifeseed decodes one of at most 24 "
      "megapixels"},
     {"a WebP cut short",
@@ -947,6 +960,78 @@ TEST(ends, AProgressiveJpegCutShortSaysSo)
             << cut << ": " << message;
     }
     EXPECT_GT(refused, 0); // the cuts in its segments
+}
+
+// A picture too large for its decoder is refused from its first bytes: its writer, which has
+// given them and holds the FIFO open, never giving its end, is answered while it still waits.
+TEST(limits, APictureIsSizedFromItsFirstBytesBeforeTheRestIsRead)
+{
+    const image small = grey(8, 8, [](int, int) { return 0; });
+    gifimage g;
+    g.width = g.height = 60000, g.palette = {0, 0, 0, 255, 255, 255}, g.indices = {0};
+    std::string progressive = encodejpeg(greyjpeg(small));
+    const struct {
+        std::string head;
+        const char *message;
+    } cases[] = {
+        {pngclaiming(20000, 20000, false),
+         "a PNG of 20000 x 20000 pixels, 400000000 in all; lifeseed decodes one of at most 24 "
+         "megapixels"},
+        {jpegclaiming(encodejpeg(greyjpeg(small)), "\xff\xc0", 65500, 2000),
+         "a JPEG of 65500 x 2000 pixels, 131000000 in all; lifeseed decodes one of at most 100 "
+         "megapixels"},
+        {jpegclaiming(encodejpeg(greyjpeg(small)), "\xff\xc0", 65535, 8),
+         "a JPEG of 65535 x 8 pixels; lifeseed reads JPEGs of at most 65500 pixels a side"},
+        {encodegif(g), "a GIF screen of 60000 x 60000 pixels, 3600000000 in all; lifeseed "
+                       "decodes one of at most 100 megapixels"},
+        {webpclaiming(6000, 5000), "a WebP of 6000 x 5000 pixels, 30000000 in all; lifeseed "
+                                   "decodes one of at most 24 megapixels"},
+    };
+    const tempdir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto &c : cases) {
+        std::mutex m;
+        std::condition_variable answered;
+        bool done = false;
+        std::atomic<bool> closed{false}, opened{false};
+        // A reader of its own, which reads nothing, so that the writer's open need not wait for
+        // lifeseed's, and lifeseed's finds a writer there.
+        const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(held, 0);
+        std::thread writer([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            opened = true;
+            std::string head = c.head;
+            head.resize(std::max<size_t>(head.size(), 64 << 10), '\0'); // the first 64 KiB
+            for (size_t at = 0; fd >= 0 && at < head.size();) {
+                const ssize_t n = write(fd, head.data() + at, head.size() - at);
+                if (n <= 0)
+                    break;
+                at += size_t(n);
+            }
+            // Held open until the reader answers; should it wait for the end instead, a minute
+            // later it gets it, and the test fails rather than hangs.
+            std::unique_lock<std::mutex> lock(m);
+            answered.wait_for(lock, std::chrono::minutes(1), [&] { return done; });
+            closed = true;
+            if (fd >= 0)
+                close(fd);
+        });
+        while (!opened)
+            std::this_thread::yield();
+        const std::string message = failure([&] { return readpattern(fifo, fit); });
+        const bool early = !closed;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        answered.notify_all();
+        writer.join();
+        close(held);
+        EXPECT_EQ(message, excerpt(fifo) + ": " + c.message);
+        EXPECT_TRUE(early) << c.message;
+    }
 }
 
 // What follows a picture's last row is never read, so trailing bytes change nothing.
