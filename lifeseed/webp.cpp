@@ -14,6 +14,12 @@ namespace
 // many megapixels.
 constexpr long heldpixels = 24;
 
+// A lossy picture scaled by libwebp as it decodes is scaled to this many pixels a cell each way,
+// which lifeseed then averages: libwebp scales the chroma planes on their own, without the
+// smoothing of its whole decode, and a pixel a cell would differ by up to 9% of white from the
+// whole decode averaged; at 4 x 4 a cell, by as little as JPEG's own scaled decoding does.
+constexpr int scaledcells = 4;
+
 const char *status(VP8StatusCode s)
 {
     switch (s) {
@@ -67,9 +73,10 @@ pattern parsewebp(const std::string &bytes, const std::string &name, const pictu
     // not the picture. With alpha it is not, as libwebp averages colour and alpha apart, and the
     // colour of a pixel that is clear counts as much as that of one that is not; nor is a
     // lossless one, which libwebp holds whole whatever it is asked.
-    const bool scaled = config.input.format == 1 && !config.input.has_alpha &&
-                        (p.outwidth < width || p.outheight < height);
-    const int w = scaled ? p.outwidth : width, h = scaled ? p.outheight : height;
+    const long sw = long(scaledcells) * p.outwidth, sh = long(scaledcells) * p.outheight;
+    const bool scaled =
+        config.input.format == 1 && !config.input.has_alpha && sw < width && sh < height;
+    const int w = scaled ? int(sw) : width, h = scaled ? int(sh) : height;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     config.output.colorspace = MODE_RGBA; // not premultiplied
     config.output.is_external_memory = 1;

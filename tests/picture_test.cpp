@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 
 #include "pattern.h"
 #include "patterncheck.h"
@@ -543,6 +544,59 @@ TEST(fit, EachCellIsTheMeanOfItsArea)
         const pattern down = read(pngof(grey(1, 3, [&](int, int y) { return levels[y]; })),
                                   fitted(1, 2, pictureoptions::none));
         EXPECT_EQ(rows(down), (picture{std::string(1, c.across[0]), std::string(1, c.across[1])}));
+    }
+}
+
+// Each cell's level: the lowest threshold, in percent, at which it is live (101 if none).
+std::vector<int> levels(const std::string &bytes, const pictureoptions &fit)
+{
+    std::vector<int> level;
+    for (int t = 0; t <= 100; t++) {
+        pictureoptions o = fit;
+        o.threshold = t;
+        const pattern p = read(bytes, o);
+        level.resize(p.cells.size(), 101);
+        for (size_t i = 0; i < p.cells.size(); i++)
+            if (p.cells[i] && level[i] == 101)
+                level[i] = t;
+    }
+    return level;
+}
+
+// A lossy WebP of no alpha that is fitted to a quarter of its size or less is scaled by libwebp
+// as it decodes, to 4 x 4 pixels a cell: each cell within 2% of white of the luminance that its
+// whole decode, averaged by lifeseed, gives (measured on photographs and sharp drawings of 1 to
+// 12 megapixels: 1 to 2% at most, 0.03 to 0.05% on average, where JPEG's scaled decoding differs
+// from its whole decode by 3 to 22% at most and 0.3 to 3.4% on average). Fitted less, it is
+// decoded whole.
+TEST(fit, ALossyWebpScaledByLibwebpIsItsWholeDecodeAveraged)
+{
+    std::mt19937 random(53);
+    image im{401, 299, {}};
+    for (int y = 0; y < im.height; y++)
+        for (int x = 0; x < im.width; x++) {
+            const int light = 255 * x / im.width / 2 + 255 * y / im.height / 3;
+            const int edge = (x / 23 + y / 17) % 3 == 0 ? 90 : 0;
+            const uint8_t v = uint8_t(std::min(255, light + edge + int(random() % 24)));
+            im.rgba.insert(im.rgba.end(), {v, uint8_t(255 - v), uint8_t(v / 2), 255});
+        }
+    const std::string webp = encodewebp(im.rgba, im.width, im.height, false, 90);
+    int width = 0, height = 0;
+    uint8_t *decoded = WebPDecodeRGBA(reinterpret_cast<const uint8_t *>(webp.data()), webp.size(),
+                                      &width, &height);
+    ASSERT_NE(decoded, nullptr);
+    const image whole{width, height,
+                      std::vector<uint8_t>(decoded, decoded + size_t(width) * height * 4)};
+    WebPFree(decoded);
+    for (const auto &box :
+         {std::pair<int, int>{64, 48}, {37, 29}, {100, 75}, {160, 119}, {200, 149}, {300, 223}}) {
+        const pictureoptions o = fitted(box.first, box.second, pictureoptions::none);
+        const std::vector<int> scaled = levels(webp, o), averaged = levels(pngof(whole), o);
+        ASSERT_EQ(scaled.size(), averaged.size());
+        int most = 0;
+        for (size_t i = 0; i < scaled.size(); i++)
+            most = std::max(most, std::abs(scaled[i] - averaged[i]));
+        EXPECT_LE(most, 2) << box.first << " x " << box.second;
     }
 }
 
