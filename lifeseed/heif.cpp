@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,14 @@ namespace
 // Decoded whole, 4 bytes a pixel, with the codec's planes of the picture and of each tile of a
 // grid beside them (a byte and a half a pixel more), up to this many megapixels.
 constexpr long heldpixels = 24;
+
+// What decoding costs libheif and its codec, in nanoseconds of the machine whose figures the
+// README gives, as measured there (Release, on one core): each pixel, as stored, and each byte of
+// the file. HEVC's decoder (libde265) is the costlier; AV1's (dav1d) takes half its time a pixel,
+// but a file's codec is not known before it is decoded, and HEVC's costs stand for both. A
+// picture may cost one second of it, half of the two that a machine half as fast then takes: a
+// phone's 12-megapixel HEIC of 2 MB is 0.86 s of it (0.83 s measured), one of 10 MB 1.4 s.
+constexpr double pixelcost = 60, bytecost = 70, maxcost = 1e9;
 
 struct contextfree {
     void operator()(heif_context *c) const
@@ -133,6 +142,17 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
     picturelimit(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h),
                  heldpixels, what, name);
     picturelimit(width, height, heldpixels, what, name);
+    const double cost = pixelcost * double(heif_image_handle_get_ispe_width(h)) *
+                            double(heif_image_handle_get_ispe_height(h)) +
+                        bytecost * double(bytes.size());
+    if (cost > maxcost) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", cost / 1e9);
+        throw patternerror(name + ": " + what + " of " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels in " + std::to_string(bytes.size()) +
+                           " bytes, about " + seconds +
+                           " s of decoding; lifeseed decodes one of at most 1 s");
+    }
     rowsink p = startpicture(width, height, 1, options, name);
 
     // 8-bit RGBA, the alpha not premultiplied; deeper samples are brought to 8 bits by libheif.

@@ -16,12 +16,12 @@ namespace
 {
 
 // A band of rows is decoded at a time, as many as a strip or a row of tiles holds, so that each
-// is decoded once; a band of a picture stored as one strip may be all of it, 4 bytes a pixel,
-// and libtiff's own buffer of the strip beside it: up to this many megapixels. No single buffer
-// of libtiff's may be larger than maxalloc, which a picture within the limit never needs but in
-// one strip of 16-bit samples.
+// is decoded once (libtiff decodes a strip from its start for any of its rows), 4 bytes a pixel,
+// with libtiff's own buffer of the strip or tile beside it; a picture stored as one strip is then
+// held whole. Up to this many megapixels, and no buffer of libtiff's larger than maxalloc, which
+// refuses a strip of more than 64 MiB (24 megapixels of RGBA in one strip took 197 MB at peak).
 constexpr long heldpixels = 24;
-constexpr tmsize_t maxalloc = 128L << 20;
+constexpr tmsize_t maxalloc = 64L << 20;
 
 struct source {
     const std::string &bytes;
@@ -160,6 +160,12 @@ pattern parsetiff(const std::string &bytes, const std::string &name, const pictu
     else
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &band);
     band = std::max<uint32_t>(1, std::min(band, height));
+    const bool tiled = TIFFIsTiled(tif.get());
+    const tmsize_t chunk = tiled ? TIFFTileSize(tif.get()) : TIFFStripSize(tif.get());
+    if (chunk > maxalloc)
+        throw patternerror(name + ": a TIFF in " + (tiled ? "tiles" : "strips") + " of " +
+                           std::to_string(chunk) + " bytes; lifeseed decodes ones of at most " +
+                           std::to_string(maxalloc >> 20) + " MiB");
     std::vector<uint32_t> raster(size_t(width) * band);
     picturerows(p, int(width), int(height));
     std::vector<double> row(width);

@@ -892,6 +892,8 @@ const refusal refusals[] = {
     {"an AVIF of 70000 x 2", [] { return heifclaiming(true, 70000, 2); }, fit,
      "p: an AVIF picture of 70000 x 2 pixels; lifeseed reads pictures of at most 65535 pixels a "
      "side"},
+    {"a HEIC costlier than a second's decoding", [] { return heifclaiming(false, 4500, 4000); },
+     fit, "p: a HEIF picture of 4500 x 4000 pixels in "},
     {"a HEIC cut short",
      [] {
          const image im = randomrgba(16, 16, 2);
@@ -918,6 +920,14 @@ const refusal refusals[] = {
      [] { return tiffwith(smalltiff(), 258, 12); },
      {},
      "p: a TIFF that lifeseed cannot read: "},
+    {"a TIFF of one strip of 96 MB",
+     [] {
+         tiffimage t;
+         t.width = t.height = t.rowsperstrip = 16, t.channels = 4, t.compression = 8;
+         t.samples.assign(16 * 16 * 4, 7);
+         return tiffwith(tiffwith(tiffwith(encodetiff(t), 256, 6000), 257, 4000), 278, 4000);
+     },
+     fit, "p: a TIFF in strips of 96000000 bytes; lifeseed decodes ones of at most 64 MiB"},
     {"a TIFF cut short", [] { return smalltiff().substr(0, 60); }, {}, "p: unreadable TIFF: "},
     {"a TIFF header and nothing else",
      [] { return std::string("II*\0\x08\0\0\0", 8); },
