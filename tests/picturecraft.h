@@ -54,9 +54,9 @@ std::string encodewebp(const std::vector<uint8_t> &rgba, int width, int height, 
                        int quality = 100);
 
 // A HEIF of 8-bit RGBA pixels (the alpha kept where any pixel is not opaque): HEVC (HEIC) or AV1
-// (AVIF), at quality, or lossless in RGB at 4:4:4; with irot and imir boxes that turn it as
-// EXIF's orientation does (libheif writes the pixels turned the other way first, so that shown
-// it is rgba as given), and EXIF data, if not empty, as its metadata.
+// (AVIF), at quality, or lossless in RGB at 4:4:4 as heif-enc -L writes it. libheif stores the
+// pixels as given, with irot and imir boxes that turn them, shown, as EXIF's orientation does;
+// and EXIF data, if not empty, as its metadata.
 std::string encodeheif(const std::vector<uint8_t> &rgba, int width, int height, bool avif,
                        bool lossless, int quality = 90, int orientation = 1,
                        const std::string &exifdata = "");
