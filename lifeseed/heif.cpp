@@ -158,6 +158,8 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
     // 8-bit RGBA, the alpha not premultiplied; deeper samples are brought to 8 bits by libheif.
     const std::unique_ptr<heif_decoding_options, optionsfree> decoding(
         heif_decoding_options_alloc());
+    if (!decoding)
+        throw patternerror(name + ": unreadable " + std::string(kind) + ": out of memory");
     decoding->ignore_transformations = 0;
     decoding->convert_hdr_to_8bit = 1;
     heif_image *i = nullptr;

@@ -154,13 +154,13 @@ pattern parsetiff(const std::string &bytes, const std::string &name, const pictu
     const bool premultiplied = rgba.image.alpha == EXTRASAMPLE_ASSOCALPHA ||
                                (rgba.image.alpha == EXTRASAMPLE_UNASSALPHA && !grey);
 
+    const bool tiled = TIFFIsTiled(tif.get());
     uint32_t band = height;
-    if (TIFFIsTiled(tif.get()))
+    if (tiled)
         TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
     else
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &band);
     band = std::max<uint32_t>(1, std::min(band, height));
-    const bool tiled = TIFFIsTiled(tif.get());
     const tmsize_t chunk = tiled ? TIFFTileSize(tif.get()) : TIFFStripSize(tif.get());
     if (chunk > maxalloc)
         throw patternerror(name + ": a TIFF in " + (tiled ? "tiles" : "strips") + " of " +
@@ -174,8 +174,8 @@ pattern parsetiff(const std::string &bytes, const std::string &name, const pictu
         rgba.image.row_offset = int(y);
         if (!TIFFRGBAImageGet(&rgba.image, raster.data(), width, n))
             fail("its image data is damaged");
-        for (uint32_t r = 0; r < n; r++) {
-            const uint32_t *s = &raster[size_t(r) * width];
+        for (uint32_t k = 0; k < n; k++) {
+            const uint32_t *s = &raster[size_t(k) * width];
             for (uint32_t x = 0; x < width; x++) {
                 const uint32_t r = TIFFGetR(s[x]), g = TIFFGetG(s[x]), b = TIFFGetB(s[x]);
                 row[x] = premultiplied ? luminance8premultiplied(r, g, b, TIFFGetA(s[x]))
