@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -154,6 +155,13 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
                            " s of decoding; lifeseed decodes one of at most 1 s");
     }
     rowsink p = startpicture(width, height, 1, options, name);
+    // The images decoded with it, its alpha's among them, each no wider nor taller than its
+    // longer side and the 64 pixels of a codec's coding block: a 12 x 10 picture's alpha that
+    // claims 38659 x 14437 would have 558 MB allocated for it. (libheif's check asks more than
+    // the picture's own sides: at a limit of 12 it refuses a 12 x 10 one.)
+    heif_context_set_maximum_image_size_limit(
+        context.get(),
+        std::max(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h)) + 64);
 
     // 8-bit RGBA, the alpha not premultiplied; deeper samples are brought to 8 bits by libheif.
     const std::unique_ptr<heif_decoding_options, optionsfree> decoding(
