@@ -25,8 +25,9 @@ constexpr long heldpixels = 24;
 // the file. HEVC's decoder (libde265) is the costlier; AV1's (dav1d) takes half its time a pixel,
 // but a file's codec is not known before it is decoded, and HEVC's costs stand for both. A
 // picture may cost one second of it, half of the two that a machine half as fast then takes: a
-// phone's 12-megapixel HEIC of 2 MB is 0.86 s of it (0.83 s measured), one of 10 MB 1.4 s.
-constexpr double pixelcost = 60, bytecost = 70, maxcost = 1e9;
+// phone's 12-megapixel HEIC of 2 MB is 0.92 s of it (0.68 to 0.83 s measured), one of 10 MB
+// 1.50 s (1.32 s), one of 13.7 megapixels and 2.1 MB 1.04 s (0.99 s).
+constexpr double pixelcost = 65, bytecost = 70, maxcost = 1e9;
 
 struct contextfree {
     void operator()(heif_context *c) const
