@@ -350,9 +350,9 @@ TEST(sniffing, TheContentTellsTheFormat)
     for (const parsecase &c : cases)
         EXPECT_EQ(rows(parsepattern(c.text, c.name)), c.want) << c.name;
 
-    const std::string nothing =
-        "p: not a pattern or picture that lifeseed reads (tried RLE, "
-        "plaintext, Life 1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF and gzip)";
+    const std::string nothing = "p: not a pattern or picture that lifeseed reads (tried RLE, "
+                                "plaintext, Life 1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP, "
+                                "HEIF, AVIF, TIFF and gzip)";
     const std::pair<std::string, std::string> unreadable[] = {
         {"", "p: empty file"},
         {"hello\n", nothing},
