@@ -35,7 +35,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
 # `make deb`: a Debian package of both programs, their man pages and the pattern collection,
 # depending on the shared libraries they link (Allegro's runtime, libspng, libjpeg, giflib and
-# libwebp among them). It installs where this build was configured to, so that the man pages
+# libwebp, libheif and libtiff among them). It installs where this build was configured to, so that the man pages
 # name its real paths.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME life)
@@ -45,9 +45,9 @@ set(CPACK_PACKAGE_DESCRIPTION "life shows Conway's Game of Life on a 320 x 240 s
 another, from the seed picture life.bmp in the current folder, until a key is
 pressed. lifeseed draws such a seed from Life patterns (RLE, plaintext, Life
 1.05 and 1.06, macrocell, gzipped or not, and apgcodes) and pictures (PNG,
-JPEG, GIF and WebP), fitted to the board, thresholded or dithered. A
-collection of classic patterns, and a default seed drawn from them, are in
-${LIFE_DATADIR}.")
+JPEG, GIF, WebP, HEIC, AVIF and TIFF), fitted to the board, thresholded or
+dithered. A collection of classic patterns, and a default seed drawn from
+them, are in ${LIFE_DATADIR}.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -49,7 +49,7 @@ fi
 [ -z "$faults" ] || fail "lintian finds these faults: $faults"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in liballegro4.4 libspng0 libx11-6 libjpeg62-turbo libgif7 libwebp7; do
+for lib in liballegro4.4 libspng0 libx11-6 libjpeg62-turbo libgif7 libwebp7 libheif1 libtiff6; do
     case "$depends, " in
     *"$lib "* | *"$lib,"*) ;;
     *) fail "Depends lacks $lib: $depends" ;;

@@ -362,9 +362,9 @@ TEST(sniffing, TheContentTellsTheFormat)
     for (const parsecase &c : cases)
         EXPECT_EQ(rows(parsepattern(c.text, c.name)), c.want) << c.name;
 
-    const std::string nothing =
-        "p: not a pattern or picture that lifeseed reads (tried RLE, "
-        "plaintext, Life 1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP and gzip)";
+    const std::string nothing = "p: not a pattern or picture that lifeseed reads (tried RLE, "
+                                "plaintext, Life 1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP, "
+                                "HEIF, AVIF, TIFF and gzip)";
     const std::pair<std::string, std::string> unreadable[] = {
         {"", "p: empty file"},
         {"hello\n", nothing},
@@ -542,8 +542,7 @@ TEST(png, Errors)
         "wide; :fit scales it down to fit");
     const std::string ihdr = pngsignature() + pngheader(4, 4, 8, 0, false);
     const std::pair<std::string, std::string> broken[] = {
-        {pngsignature() + "not really",
-         "p.png: its real chunk claims 1852797984 bytes, more than the file holds"},
+        {pngsignature() + "not really", "p.png: a PNG that does not begin with an IHDR chunk"},
         {ihdr.substr(0, 20), "p.png: its IHDR chunk claims 13 bytes, more than the file holds"},
         {ihdr + std::string(3, '\0'), "p.png: the file ends inside a chunk's header"},
         {ihdr + pngchunk("IEND", ""), "p.png: unreadable PNG: "},

@@ -112,8 +112,19 @@ inline pattern readwebp(const std::string &bytes, const std::string &name)
     return parsewebp(bytes, name, fitted());
 }
 
+inline pattern readheif(const std::string &bytes, const std::string &name)
+{
+    return parseheif(bytes, name, fitted());
+}
+
+inline pattern readtiff(const std::string &bytes, const std::string &name)
+{
+    return parsetiff(bytes, name, fitted());
+}
+
 using reader = pattern (*)(const std::string &, const std::string &);
 
 const reader everyreader[] = {parserle, parseplaintext, parselife105, parselife106, parsemacrocell,
                               readgzip, readapgcode,    readpng,      readjpeg,     readgif,
-                              readwebp, parsepattern,   readevolved};
+                              readwebp, readheif,       readtiff,     parsepattern,
+                              readevolved};

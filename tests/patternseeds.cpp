@@ -61,6 +61,17 @@ std::vector<std::pair<std::string, std::string>> pictures()
         change(g);
         return encodegif(g);
     };
+    const auto tiff = [](int channels, auto change) {
+        tiffimage t;
+        t.width = 12, t.height = 10, t.channels = channels, t.rowsperstrip = 3;
+        for (int i = 0; i < 12 * 10 * channels; i++)
+            t.samples.push_back(uint8_t(i * 23));
+        change(t);
+        if (t.depth == 16)
+            for (uint16_t &v : t.samples)
+                v = uint16_t(v * 257);
+        return encodetiff(t);
+    };
     return {
         {"baseline.jpg", jpeg(3, [](jpegimage &) {})},
         {"subsampled.jpg", jpeg(3, [](jpegimage &j) { j.subsampled = true; })},
@@ -75,6 +86,13 @@ std::vector<std::pair<std::string, std::string>> pictures()
         {"local.gif", gif([](gifimage &g) { g.local = true; })},
         {"lossless.webp", encodewebp(rgba, 12, 10, true)},
         {"lossy.webp", encodewebp(rgba, 12, 10, false, 80)},
+        {"turned.heic", encodeheif(rgba, 12, 10, false, false, 50, 6)},
+        {"lossless.heic", encodeheif(rgba, 12, 10, false, true)},
+        {"mirrored.avif", encodeheif(rgba, 12, 10, true, false, 50, 2)},
+        {"grey.tif", tiff(1, [](tiffimage &t) { t.orientation = 8; })},
+        {"rgba.tif", tiff(4, [](tiffimage &t) { t.compression = 5; })},
+        {"tiled.tif", tiff(3, [](tiffimage &t) { t.tile = 16, t.depth = 16; })},
+        {"big.tif", tiff(2, [](tiffimage &t) { t.bigtiff = true, t.compression = 8; })},
     };
 }
 

@@ -2,8 +2,8 @@
 // Writes the pictures that cost lifeseed the most to read, at and past each decoder's limits,
 // to measure it on (/usr/bin/time -v lifeseed FILE:fit): a 64-megapixel photograph, headers that
 // claim 65500 x 65500, a GIF screen of that size around one pixel, progressive JPEGs of a hundred
-// and of thousands of scans, the largest GIF, WebP and PNG each decoder takes, files cut short
-// and files with garbage after them.
+// and of thousands of scans, the largest GIF, WebP, PNG, HEIC, AVIF and TIFF each decoder takes,
+// files cut short and files with garbage after them.
 //
 // usage: picturecost FOLDER
 #include <cstdio>
@@ -178,6 +178,31 @@ int main(int argc, char **argv)
     ok = ok && save(dir + "/webp-lossless-24mp.webp", lossless);
     ok = ok && save(dir + "/webp-lossless-24mp-cut.webp", lossless.substr(0, lossless.size() / 2));
     ok = ok && save(dir + "/webp-lossy-24mp.webp", encodewebp(rgba, 6000, 4000, false, 90));
+
+    // HEIC and AVIF: 24 megapixels with alpha, each one image (libheif's encoder writes no grid
+    // of tiles, as phones do; a grid's tiles are decoded one at a time into the same whole).
+    ok = ok && save(dir + "/heic-24mp.heic", encodeheif(rgba, 6000, 4000, false, false, 90));
+    const std::string heic = encodeheif(rgba, 6000, 4000, false, false, 50, 6);
+    ok = ok && save(dir + "/heic-24mp-turned.heic", heic);
+    ok = ok && save(dir + "/heic-24mp-cut.heic", heic.substr(0, heic.size() / 2));
+    ok = ok && save(dir + "/avif-24mp.avif", encodeheif(rgba, 6000, 4000, true, false, 60));
+
+    // TIFF: 24 megapixels of 8-bit RGBA in one strip (the band held whole), and of 16-bit RGB in
+    // LZW tiles of 256, the costliest to undo per pixel.
+    tiffimage t;
+    t.width = 6000, t.height = 4000, t.channels = 4, t.rowsperstrip = 4000;
+    t.samples.assign(rgba.begin(), rgba.end());
+    ok = ok && save(dir + "/tiff-24mp-one-strip.tif", encodetiff(t));
+    t.rowsperstrip = 0, t.compression = 8;
+    ok = ok && save(dir + "/tiff-24mp-deflate.tif", encodetiff(t));
+    tiffimage tiles;
+    tiles.width = 6000, tiles.height = 4000, tiles.channels = 3, tiles.depth = 16;
+    tiles.tile = 256, tiles.compression = 5;
+    tiles.samples.reserve(size_t(6000) * 4000 * 3);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int c = 0; c < 3; c++)
+            tiles.samples.push_back(uint16_t(rgba[i + size_t(c)] * 257 + random() % 256));
+    ok = ok && save(dir + "/tiff-24mp-lzw-tiles-16bit.tif", encodetiff(tiles));
 
     // PNG: 24 megapixels at 16-bit RGBA, interlaced or not.
     ok = ok && save(dir + "/png-24mp-rgba16.png", flatpng(6000, 4000, 16, 6, false));

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
-// Writing JPEG, GIF and WebP files with their own libraries, for lifeseed's tests and fuzz seeds.
+// Writing JPEG, GIF, WebP, HEIF and TIFF files with their own libraries, for lifeseed's tests and
+// fuzz seeds.
 #include "picturecraft.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <libheif/heif.h>
+#include <tiffio.h>
 #include <webp/encode.h>
 
 namespace
@@ -17,6 +25,18 @@ int appendgif(GifFileType *gif, const GifByteType *data, int length)
     static_cast<std::string *>(gif->UserData)
         ->append(reinterpret_cast<const char *>(data), size_t(length));
     return length;
+}
+
+heif_error appendheif(heif_context *, const void *data, size_t size, void *user)
+{
+    static_cast<std::string *>(user)->append(static_cast<const char *>(data), size);
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+void heifcheck(const heif_error &e)
+{
+    if (e.code != heif_error_Ok)
+        throw std::runtime_error(std::string("libheif could not write the HEIF: ") + e.message);
 }
 
 } // namespace
@@ -155,4 +175,131 @@ std::string encodewebp(const std::vector<uint8_t> &rgba, int width, int height, 
     std::string webp(reinterpret_cast<char *>(out), size);
     WebPFree(out);
     return webp;
+}
+
+std::string encodeheif(const std::vector<uint8_t> &rgba, int width, int height, bool avif,
+                       bool lossless, int quality, int orientation, const std::string &exifdata)
+{
+    bool alpha = false;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        alpha = alpha || rgba[i] != 255;
+    const std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(),
+                                                                          heif_context_free);
+    heif_encoder *encoder = nullptr;
+    heifcheck(heif_context_get_encoder_for_format(
+        context.get(), avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
+    const std::unique_ptr<heif_encoder, void (*)(heif_encoder *)> encoding(encoder,
+                                                                           heif_encoder_release);
+    heif_image *made = nullptr;
+    heifcheck(heif_image_create(width, height, heif_colorspace_RGB,
+                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                &made));
+    const std::unique_ptr<heif_image, void (*)(const heif_image *)> image(made, heif_image_release);
+    heifcheck(heif_image_add_plane(made, heif_channel_interleaved, width, height, 8));
+    int stride = 0;
+    uint8_t *to = heif_image_get_plane(made, heif_channel_interleaved, &stride);
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < channels; c++)
+                to[size_t(y) * size_t(stride) + size_t(x) * channels + size_t(c)] =
+                    rgba[(size_t(y) * width + x) * 4 + size_t(c)];
+    const std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options *)> options(
+        heif_encoding_options_alloc(), heif_encoding_options_free);
+    options->image_orientation = heif_orientation(orientation);
+    heif_color_profile_nclx *nclx = heif_nclx_color_profile_alloc();
+    if (lossless) {
+        // RGB itself, every sample, as heif-enc -L writes it.
+        heifcheck(heif_encoder_set_lossless(encoder, 1));
+        heifcheck(heif_encoder_set_parameter(encoder, "chroma", "444"));
+        nclx->matrix_coefficients = heif_matrix_coefficients_RGB_GBR;
+        nclx->full_range_flag = 1;
+        heifcheck(heif_image_set_nclx_color_profile(made, nclx));
+        options->output_nclx_profile = nclx;
+    } else {
+        heifcheck(heif_encoder_set_lossy_quality(encoder, quality));
+    }
+    heif_image_handle *handle = nullptr;
+    const heif_error encoded =
+        heif_context_encode_image(context.get(), made, encoder, options.get(), &handle);
+    heif_nclx_color_profile_free(nclx);
+    heifcheck(encoded);
+    if (!exifdata.empty())
+        heifcheck(heif_context_add_exif_metadata(context.get(), handle, exifdata.data(),
+                                                 int(exifdata.size())));
+    heif_image_handle_release(handle);
+    std::string out;
+    heif_writer writer{1, appendheif};
+    heifcheck(heif_context_write(context.get(), &writer, &out));
+    return out;
+}
+
+std::string encodetiff(const tiffimage &image)
+{
+    // Written by libtiff to an anonymous file in memory, then read back whole.
+    const int fd = memfd_create("tiff", MFD_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("no memory file for the TIFF");
+    // TIFFClose closes the descriptor it was given: a copy, so that fd is still there to read.
+    TIFF *tif = TIFFFdOpen(dup(fd), "tiff", image.bigtiff ? "w8" : "w");
+    if (!tif) {
+        close(fd);
+        throw std::runtime_error("libtiff could not open the TIFF");
+    }
+    const int channels = image.channels;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(channels));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(image.depth));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 uint16_t(channels >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(image.compression));
+    if (channels == 2 || channels == 4) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    }
+    if (image.orientation)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(image.orientation));
+    const size_t bytes = size_t(image.depth / 8), row = size_t(image.width) * channels;
+    const auto sample = [&](std::vector<uint8_t> &to, size_t at, uint16_t v) {
+        if (bytes == 2)
+            std::memcpy(&to[at * 2], &v, 2); // the machine's own order, as libtiff writes it
+        else
+            to[at] = uint8_t(v);
+    };
+    bool ok = true;
+    if (image.tile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(image.tile));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(image.tile));
+        std::vector<uint8_t> tile(size_t(image.tile) * image.tile * channels * bytes);
+        for (int ty = 0; ty < image.height; ty += image.tile)
+            for (int tx = 0; tx < image.width; tx += image.tile) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < image.tile && ty + y < image.height; y++)
+                    for (int x = 0; x < image.tile && tx + x < image.width; x++)
+                        for (int c = 0; c < channels; c++)
+                            sample(tile, (size_t(y) * image.tile + x) * channels + size_t(c),
+                                   image.samples[size_t(ty + y) * row + size_t(tx + x) * channels +
+                                                 size_t(c)]);
+                ok = ok && TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
+            }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                     image.rowsperstrip ? uint32_t(image.rowsperstrip)
+                                        : TIFFDefaultStripSize(tif, 0));
+        std::vector<uint8_t> line(row * bytes);
+        for (int y = 0; y < image.height; y++) {
+            for (size_t i = 0; i < row; i++)
+                sample(line, i, image.samples[size_t(y) * row + i]);
+            ok = ok && TIFFWriteScanline(tif, line.data(), uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    std::string out(size_t(lseek(fd, 0, SEEK_END)), '\0');
+    ok = ok && pread(fd, out.data(), out.size(), 0) == ssize_t(out.size());
+    close(fd);
+    if (!ok)
+        throw std::runtime_error("libtiff could not write the TIFF");
+    return out;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Writing JPEG, GIF and WebP files with their own libraries, for lifeseed's tests and fuzz seeds.
+// Writing JPEG, GIF, WebP, HEIF and TIFF files with their own libraries, for lifeseed's tests and
+// fuzz seeds.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,27 @@ std::string encodegif(const gifimage &image);
 // A WebP of 8-bit RGBA pixels, lossless or lossy at quality, as libwebp writes it.
 std::string encodewebp(const std::vector<uint8_t> &rgba, int width, int height, bool lossless,
                        int quality = 100);
+
+// A HEIF of 8-bit RGBA pixels (the alpha kept where any pixel is not opaque): HEVC (HEIC) or AV1
+// (AVIF), at quality, or lossless in RGB at 4:4:4 as heif-enc -L writes it. libheif stores the
+// pixels as given, with irot and imir boxes that turn them, shown, as EXIF's orientation does;
+// and EXIF data, if not empty, as its metadata.
+std::string encodeheif(const std::vector<uint8_t> &rgba, int width, int height, bool avif,
+                       bool lossless, int quality = 90, int orientation = 1,
+                       const std::string &exifdata = "");
+
+struct tiffimage {
+    int width = 1;
+    int height = 1;
+    int channels = 3;              // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA (unassociated alpha)
+    int depth = 8;                 // 8 or 16 bits a sample
+    std::vector<uint16_t> samples; // width * height * channels, top row first
+    int orientation = 1;           // the Orientation tag, 1 to 8, or 0 for none
+    int rowsperstrip = 0;          // 0: libtiff's default
+    int tile = 0;                  // tiles of tile x tile pixels, a multiple of 16, if not 0
+    int compression = 1;           // TIFF's: 1 none, 5 LZW, 8 deflate, 32773 PackBits
+    bool bigtiff = false;
+};
+
+// A TIFF of image, as libtiff writes it.
+std::string encodetiff(const tiffimage &image);

@@ -88,6 +88,8 @@ using picturereader = pattern (*)(const std::string &, const std::string &, cons
 // begin with none of them.
 const char *picturekind(const std::string &bytes, picturereader *read = nullptr)
 {
+    bool avif = false;
+    const bool heif = heifbrand(bytes, &avif);
     const struct {
         const char *kind;
         picturereader read;
@@ -99,6 +101,11 @@ const char *picturekind(const std::string &bytes, picturereader *read = nullptr)
         {"WebP", parsewebp,
          bytes.compare(0, 4, "RIFF") == 0 && bytes.size() >= 12 &&
              bytes.compare(8, 4, "WEBP") == 0},
+        {avif ? "AVIF" : "HEIF", parseheif, heif},
+        // Either byte order, of classic TIFF (42) or BigTIFF (43).
+        {"TIFF", parsetiff,
+         bytes.compare(0, 4, "II*\0", 4) == 0 || bytes.compare(0, 4, "MM\0*", 4) == 0 ||
+             bytes.compare(0, 4, "II+\0", 4) == 0 || bytes.compare(0, 4, "MM\0+", 4) == 0},
     };
     for (const auto &k : kinds)
         if (k.is) {
@@ -156,7 +163,7 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
     if (const reader read = textreader(bytes, name))
         return read(bytes, name, options.bound);
     throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
-                       textformats + ", PNG, JPEG, GIF, WebP and gzip)");
+                       textformats + ", PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF and gzip)");
 }
 
 pattern parsepattern(const std::string &bytes, const std::string &name)
@@ -166,7 +173,23 @@ pattern parsepattern(const std::string &bytes, const std::string &name)
 
 pattern readpattern(const std::string &path, const pictureoptions &options)
 {
-    return parsepattern(readinput(path), shownpath(path), options);
+    // A picture too large for its decoder is refused from its header, before the rest is read.
+    const std::string name = shownpath(path);
+    const auto lookat = [&](std::string_view head) {
+        const std::string start(head.substr(0, 16));
+        if (const char *kind = picturekind(start)) {
+            const std::string k = kind;
+            if (k == "PNG")
+                pngheader(head, name);
+            else if (k == "JPEG")
+                jpegheader(head, name);
+            else if (k == "GIF")
+                gifheader(head, name);
+            else if (k == "WebP")
+                webpheader(head, name);
+        }
+    };
+    return parsepattern(readinput(path, lookat), name, options);
 }
 
 pattern readpattern(const std::string &path)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The JPEG reader, through libjpeg: decoded at the smallest DCT scale that still gives each cell
 // a pixel, its rows averaged as they come, and turned upright as its EXIF orientation says.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,14 @@ namespace
 constexpr long streamedpixels = 100, heldpixels = 24;
 constexpr int maxscans = 100;
 constexpr long maxmemory = 256L << 20; // what libjpeg may allocate, a second guard on held ones
+
+// What decoding a JPEG of several scans costs libjpeg, in nanoseconds of the machine whose figures
+// the README gives, as measured there (Release, in process; the worst files fit within 10%): each
+// block of each scan, each coefficient slot of its band, each byte of entropy-coded data. A held
+// JPEG may cost one second of it, half of the two that a machine half as fast then takes: 24
+// megapixels of colour 4:4:4 in libjpeg's own 10 scans are half of it, 100 scans of a component
+// each all of it, and 64 MiB of coded grain more.
+constexpr double blockcost = 24, coefficientcost = 1.8, bytecost = 24, maxcost = 1e9;
 
 // EXIF's orientation tag in the TIFF data of an APP1 segment: 1, as stored, unless the tag is
 // there, a single SHORT of 1 to 8, in the first IFD.
@@ -60,11 +69,49 @@ int tifforientation(std::string_view t)
 struct markers {
     int orientation = 1;
     int scans = 0;
+    bool ended = false;         // EOI reached: the file is not cut short
+    long width = 0, height = 0; // the first frame header's
+    int frame = 0;              // and its marker
+    double blockscans = 0;      // of every scan, the 8 x 8 blocks of the components it codes
+    double coefficients = 0;    // and of those blocks, the coefficients of the scan's band
+    double entropybytes = 0;    // the scans' entropy-coded data
 };
 
-markers walkmarkers(const std::string &b)
+// The 8 x 8 blocks of each component that a frame header of a width x height picture declares,
+// by its id, as its sampling factors make them; none of a header too short to hold them.
+struct framecomponents {
+    int count = 0;
+    int id[10] = {};
+    double blocks[10] = {};
+};
+
+framecomponents components(std::string_view b, size_t at, size_t length, long width, long height)
+{
+    framecomponents f;
+    const int n = length >= 8 ? uint8_t(b[at + 9]) : 0;
+    if (n < 1 || n > 10 || length < 8 + 3 * size_t(n))
+        return f;
+    int hmax = 1, vmax = 1;
+    for (int i = 0; i < n; i++) {
+        const uint8_t factors = uint8_t(b[at + 11 + 3 * size_t(i)]);
+        hmax = std::max(hmax, factors >> 4);
+        vmax = std::max(vmax, factors & 15);
+    }
+    for (int i = 0; i < n; i++) {
+        const uint8_t factors = uint8_t(b[at + 11 + 3 * size_t(i)]);
+        const long w = (width * (factors >> 4) + hmax - 1) / hmax;
+        const long h = (height * (factors & 15) + vmax - 1) / vmax;
+        f.id[i] = uint8_t(b[at + 10 + 3 * size_t(i)]);
+        f.blocks[i] = double((w + 7) / 8) * double((h + 7) / 8);
+    }
+    f.count = n;
+    return f;
+}
+
+markers walkmarkers(std::string_view b)
 {
     markers m;
+    framecomponents f;
     bool exif = false;
     for (size_t at = 2; at + 1 < b.size() && m.scans <= maxscans;) {
         const uint8_t marker = uint8_t(b[at + 1]);
@@ -72,8 +119,10 @@ markers walkmarkers(const std::string &b)
             at++;
             continue;
         }
-        if (marker == 0xd9)
+        if (marker == 0xd9) {
+            m.ended = true;
             break;
+        }
         if (marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7)) {
             at += 2; // a marker without a length
             continue;
@@ -85,19 +134,53 @@ markers walkmarkers(const std::string &b)
             break;
         if (marker == 0xe1 && !exif && m.scans == 0 && length >= 8 &&
             b.compare(at + 4, 6, "Exif\0\0", 6) == 0) {
-            m.orientation = tifforientation(std::string_view(b).substr(at + 10, length - 8));
+            m.orientation = tifforientation(b.substr(at + 10, length - 8));
             exif = true;
+        }
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame && m.width == 0 && length >= 7) {
+            m.height = long(uint8_t(b[at + 5])) << 8 | uint8_t(b[at + 6]);
+            m.width = long(uint8_t(b[at + 7])) << 8 | uint8_t(b[at + 8]);
+            m.frame = marker;
+            f = components(b, at, length, m.width, m.height);
+        }
+        if (marker == 0xda && length >= 3) {
+            // Its components' ids, then the first and last coefficient of its band.
+            const size_t n = uint8_t(b[at + 4]);
+            double blocks = 0;
+            for (size_t i = 0; i < n && 3 + 2 * (i + 1) <= length; i++)
+                for (int c = 0; c < f.count; c++)
+                    if (f.id[c] == uint8_t(b[at + 5 + 2 * i]))
+                        blocks += f.blocks[c];
+            const int first = 5 + 2 * n <= length ? uint8_t(b[at + 5 + 2 * n]) : 0;
+            const int last = 6 + 2 * n <= length ? uint8_t(b[at + 6 + 2 * n]) : 63;
+            m.blockscans += blocks;
+            m.coefficients += blocks * std::max(1, std::min(last, 63) - first + 1);
         }
         at += 2 + length;
         if (marker == 0xda) {
             m.scans++;
+            const size_t from = at;
             while (at + 1 < b.size() &&
                    (uint8_t(b[at]) != 0xff || b[at + 1] == 0 || uint8_t(b[at + 1]) == 0xff ||
                     (uint8_t(b[at + 1]) >= 0xd0 && uint8_t(b[at + 1]) <= 0xd7)))
                 at++;
+            m.entropybytes += double(at - from);
         }
     }
     return m;
+}
+
+// libjpeg refuses a side longer than its most as it reads the first scan's header, in words of
+// its own; the frame header says so before.
+void sidelimit(const markers &found, const std::string &name)
+{
+    if (found.width > JPEG_MAX_DIMENSION || found.height > JPEG_MAX_DIMENSION)
+        throw patternerror(name + ": a JPEG of " + std::to_string(found.width) + " x " +
+                           std::to_string(found.height) +
+                           " pixels; lifeseed reads JPEGs of at most " +
+                           std::to_string(JPEG_MAX_DIMENSION) + " pixels a side");
 }
 
 // What a decoding holds. libjpeg reports a fatal error by calling error_exit, which must not
@@ -175,15 +258,21 @@ void rowluminance(const decoder &d, double *row)
 
 // Decodes the picture into d.pixels, its rows averaged into cells as they come.
 void decode(decoder &d, const std::string &bytes, const std::string &name,
-            const pictureoptions &options, int orientation)
+            const pictureoptions &options, int orientation, bool ended, int scans, double cost)
 {
     jpeg_decompress_struct *c = &d.cinfo;
     c->err = jpeg_std_error(&d.errors);
     d.errors.error_exit = fatal;
     d.errors.emit_message = quiet;
     c->client_data = &d;
-    if (setjmp(d.jump))
+    if (setjmp(d.jump)) {
+        // Cut inside a segment, libjpeg reads its own stand-in for the end as the rest of it,
+        // and its words then name whatever that made of it.
+        if (!ended)
+            throw patternerror(name + ": unreadable JPEG: the file is cut short, or damaged (" +
+                               d.message + ")");
         throw patternerror(name + ": unreadable JPEG: " + d.message);
+    }
     jpeg_create_decompress(c);
     d.progress.progress_monitor = countscans;
     c->progress = &d.progress;
@@ -198,6 +287,15 @@ void decode(decoder &d, const std::string &bytes, const std::string &name,
                  : held              ? "a JPEG of several scans"
                                      : "a JPEG",
                  name);
+    if (held && cost > maxcost) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", cost / 1e9);
+        throw patternerror(
+            name + ": " + (c->progressive_mode ? "a progressive JPEG" : "a JPEG of several scans") +
+            " of " + std::to_string(c->image_width) + " x " + std::to_string(c->image_height) +
+            " pixels in " + many(scans, "scan") + ", about " + seconds +
+            " s of decoding; lifeseed decodes one of at most 1 s");
+    }
     if (c->num_components != 1 && c->num_components != 3 && c->num_components != 4)
         throw patternerror(name + ": a JPEG of " + many(c->num_components, "colour component") +
                            "; lifeseed reads grey, colour and CMYK ones");
@@ -235,12 +333,29 @@ void decode(decoder &d, const std::string &bytes, const std::string &name,
 
 } // namespace
 
+void jpegheader(std::string_view head, const std::string &name)
+{
+    const markers found = walkmarkers(head);
+    if (found.width == 0)
+        return;
+    sidelimit(found, name);
+    // Progressive frames are held; whether a sequential one has more scans than one, its first
+    // bytes may not say, and it is held to the streamed limit here, to its own when decoded.
+    const bool progressive =
+        found.frame == 0xc2 || found.frame == 0xc6 || found.frame == 0xca || found.frame == 0xce;
+    picturelimit(found.width, found.height, progressive ? heldpixels : streamedpixels,
+                 progressive ? "a progressive JPEG" : "a JPEG", name);
+}
+
 pattern parsejpeg(const std::string &bytes, const std::string &name, const pictureoptions &options)
 {
     const markers found = walkmarkers(bytes);
     if (found.scans > maxscans)
         throw patternerror(name + ": a JPEG of more than " + std::to_string(maxscans) + " scans");
+    sidelimit(found, name);
     const auto d = std::make_unique<decoder>();
-    decode(*d, bytes, name, options, found.orientation);
+    const double cost = found.blockscans * blockcost + found.coefficients * coefficientcost +
+                        found.entropybytes * bytecost;
+    decode(*d, bytes, name, options, found.orientation, found.ended, found.scans, cost);
     return picturecells(d->pixels);
 }

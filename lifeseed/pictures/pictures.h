@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "board.h"
 #include "pattern.h"
@@ -42,3 +43,23 @@ pattern parsegif(const std::string &bytes, const std::string &name, const pictur
 
 // A still WebP, lossy or lossless, with its alpha.
 pattern parsewebp(const std::string &bytes, const std::string &name, const pictureoptions &options);
+
+// A HEIF picture, HEIC or AVIF, its primary image turned upright by its own transforms (irot,
+// imir), which libheif applies; its EXIF orientation is a note of those, not applied again.
+pattern parseheif(const std::string &bytes, const std::string &name, const pictureoptions &options);
+
+// Whether bytes begin as a HEIF file does, an ISO file whose major brand is of HEIC or AVIF; in
+// *avif, which.
+bool heifbrand(const std::string &bytes, bool *avif);
+
+// The first image of a TIFF, of any kind libtiff makes RGBA of, turned upright by its
+// Orientation tag (274).
+pattern parsetiff(const std::string &bytes, const std::string &name, const pictureoptions &options);
+
+// Refuse, naming name, a picture whose size, as the header within its first bytes head says, is
+// more than its decoder takes; nothing when head does not hold the whole header. Each says what
+// its decoder would say of the whole file.
+void pngheader(std::string_view head, const std::string &name);
+void jpegheader(std::string_view head, const std::string &name);
+void gifheader(std::string_view head, const std::string &name);
+void webpheader(std::string_view head, const std::string &name);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The PNG reader, through libspng: the picture row by row as it inflates, an interlaced one each
 // pass's rows as they come.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace
 // no filter predicts is most of the cost: about 50 ns a pixel, 1.2 s for the largest.
 constexpr long megapixels = 24;
 
-uint32_t bigendian(const std::string &s, size_t at)
+uint32_t bigendian(std::string_view s, size_t at)
 {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; i++)
@@ -33,9 +34,12 @@ bool imagechunk(const std::string &bytes, size_t at)
     return (bytes[at + 4] & 0x20) == 0 || bytes.compare(at + 4, 4, "tRNS") == 0;
 }
 
-// Checks that the chunks after the signature lie within the file, up to IEND or the end.
+// Checks that the chunks after the signature lie within the file, up to IEND or the end, and
+// that the first is IHDR, as every PNG begins.
 void checkchunks(const std::string &bytes, const std::string &name)
 {
+    if (bytes.size() >= 16 && bytes.compare(12, 4, "IHDR") != 0)
+        throw patternerror(name + ": a PNG that does not begin with an IHDR chunk");
     for (size_t at = 8; at < bytes.size();) {
         if (bytes.size() - at < 8)
             throw patternerror(name + ": the file ends inside a chunk's header");
@@ -81,14 +85,66 @@ int readimage(spng_ctx *, void *user, void *out, size_t length)
     return 0;
 }
 
-// A row of 16-bit RGBA pixels as luminance, at its pixels from first, every step.
+// A row of RGBA pixels, 8 or 16 bits a sample, as luminance, at its pixels from first, every step.
+void rowluminance(const uint8_t *rgba, int first, int step, int width, double *row)
+{
+    for (int x = first; x < width; x += step)
+        row[x] = luminance8(rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2], rgba[4 * x + 3]);
+}
+
 void rowluminance(const uint16_t *rgba, int first, int step, int width, double *row)
 {
     for (int x = first; x < width; x += step)
         row[x] = luminance(rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2], rgba[4 * x + 3]);
 }
 
+// Decodes the rows into p, as RGBA of the sample type: each row added as it comes, an interlaced
+// one's passes as parts of their rows.
+template <typename sample>
+void decoderows(spng_ctx *ctx, const spng_ihdr &ihdr, rowsink &p,
+                const std::function<int(int)> &check)
+{
+    // Interlaced rows come in seven passes, each row of a pass given its pixels where they fall
+    // in the whole row, every eighth, fourth or second from its first: each is added as a part
+    // of its row as it comes, so that no pass is held.
+    const int passes[7][2] = {{0, 8}, {4, 8}, {0, 4}, {2, 4}, {0, 2}, {1, 2}, {0, 1}};
+    const bool interlaced = ihdr.interlace_method != 0;
+    const size_t rowsize = size_t(ihdr.width) * 4;
+    std::vector<sample> rgba(rowsize);
+    std::vector<double> row(ihdr.width);
+    for (;;) {
+        // The last row's answer is 0, not SPNG_EOI, when Adam7's last passes are empty (a
+        // picture one pixel tall): the end shows in the next row's info, which no row follows.
+        spng_row_info info;
+        if (check(spng_get_row_info(ctx, &info)) == SPNG_EOI)
+            break;
+        const int e = check(spng_decode_row(ctx, rgba.data(), rowsize * sizeof(sample)));
+        if (!interlaced) {
+            rowluminance(rgba.data(), 0, 1, int(ihdr.width), row.data());
+            addrow(p, row.data());
+        } else {
+            const int *pass = passes[info.pass];
+            std::fill(row.begin(), row.end(), 0.0);
+            rowluminance(rgba.data(), pass[0], pass[1], int(ihdr.width), row.data());
+            addrowpart(p, row.data(), int(info.row_num));
+        }
+        if (e == SPNG_EOI)
+            break;
+    }
+}
+
 } // namespace
+
+void pngheader(std::string_view head, const std::string &name)
+{
+    // The signature, then IHDR's length and type, its width, height, depth, colour type,
+    // compression, filter and interlace method.
+    if (head.size() < 29 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        head.compare(12, 4, "IHDR") != 0)
+        return;
+    picturelimit(bigendian(head, 16), bigendian(head, 20), megapixels,
+                 head[28] != 0 ? "an interlaced PNG" : "a PNG", name);
+}
 
 pattern parsepng(const std::string &bytes, const std::string &name, const pictureoptions &options)
 {
@@ -111,33 +167,17 @@ pattern parsepng(const std::string &bytes, const std::string &name, const pictur
                  ihdr.interlace_method != 0 ? "an interlaced PNG" : "a PNG", name);
     rowsink p = startpicture(ihdr.width, ihdr.height, 1, options, name);
     picturerows(p, int(ihdr.width), int(ihdr.height));
-    std::vector<double> row(ihdr.width);
 
-    // Every kind of PNG as 16-bit RGBA, so that 16-bit pictures keep all their precision; gamma
-    // and colour profiles are not applied: the samples are taken as they are stored. Decoding
-    // stops after the last row: image data that goes on past it is never inflated.
-    // Interlaced rows come in seven passes, each row of a pass given its pixels where they fall
-    // in the whole row, every eighth, fourth or second from its first: each is added as a part
-    // of its row as it comes, so that no pass is held.
-    const int passes[7][2] = {{0, 8}, {4, 8}, {0, 4}, {2, 4}, {0, 2}, {1, 2}, {0, 1}};
-    const bool interlaced = ihdr.interlace_method != 0;
-    const size_t rowsize = size_t(ihdr.width) * 4;
-    check(spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA16,
+    // A picture of 8 bits a sample or fewer as 8-bit RGBA, one of 16 as 16-bit RGBA, so that it
+    // keeps all its precision; gamma and colour profiles are not applied: the samples are taken
+    // as they are stored. Decoding stops after the last row: image data that goes on past it is
+    // never inflated.
+    const bool sixteen = ihdr.bit_depth == 16;
+    check(spng_decode_image(ctx.get(), nullptr, 0, sixteen ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8,
                             SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
-    std::vector<uint16_t> rgba(rowsize);
-    for (int e = 0; e != SPNG_EOI;) {
-        spng_row_info info;
-        check(spng_get_row_info(ctx.get(), &info));
-        e = check(spng_decode_row(ctx.get(), rgba.data(), rowsize * 2));
-        if (!interlaced) {
-            rowluminance(rgba.data(), 0, 1, int(ihdr.width), row.data());
-            addrow(p, row.data());
-            continue;
-        }
-        const int *pass = passes[info.pass];
-        std::fill(row.begin(), row.end(), 0.0);
-        rowluminance(rgba.data(), pass[0], pass[1], int(ihdr.width), row.data());
-        addrowpart(p, row.data(), int(info.row_num));
-    }
+    if (sixteen)
+        decoderows<uint16_t>(ctx.get(), ihdr, p, check);
+    else
+        decoderows<uint8_t>(ctx.get(), ihdr, p, check);
     return picturecells(p);
 }

@@ -25,6 +25,13 @@ inline double luminance8(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     return luminance(r * 257, g * 257, b * 257, a * 257);
 }
 
+// The same of 8-bit samples premultiplied by their alpha: the colour's part as it stands, white's
+// by what the alpha leaves.
+inline double luminance8premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return luminance8(r, g, b, 255) + 10000.0 * 65535 * (65535 - 257 * int64_t(a));
+}
+
 // A picture on its way to cells: sized from its header, given its rows of luminance as its
 // decoder has them (averaged down as they come, when it is fitted), then turned upright and made
 // into cells.

@@ -15,6 +15,12 @@ namespace
 // many megapixels.
 constexpr long heldpixels = 24;
 
+// A lossy picture scaled by libwebp as it decodes is scaled to this many pixels a cell each way,
+// which lifeseed then averages: libwebp scales the chroma planes on their own, without the
+// smoothing of its whole decode, and a pixel a cell would differ by up to 9% of white from the
+// whole decode averaged; at 4 x 4 a cell, by as little as JPEG's own scaled decoding does.
+constexpr int scaledcells = 4;
+
 const char *status(VP8StatusCode s)
 {
     switch (s) {
@@ -35,6 +41,17 @@ const char *status(VP8StatusCode s)
 
 } // namespace
 
+void webpheader(std::string_view head, const std::string &name)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(head.data()), head.size(), &features) !=
+        VP8_STATUS_OK)
+        return;
+    if (features.has_animation)
+        throw patternerror(name + ": an animated WebP; lifeseed reads still ones");
+    picturelimit(features.width, features.height, heldpixels, "a WebP", name);
+}
+
 pattern parsewebp(const std::string &bytes, const std::string &name, const pictureoptions &options)
 {
     const auto data = reinterpret_cast<const uint8_t *>(bytes.data());
@@ -52,19 +69,33 @@ pattern parsewebp(const std::string &bytes, const std::string &name, const pictu
     picturelimit(width, height, heldpixels, "a WebP", name);
     rowsink p = startpicture(width, height, 1, options, name);
 
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    // A lossy picture of no alpha that is to shrink is scaled by libwebp as it decodes, each
+    // pixel of its output a cell, an area's mean as lifeseed's own is: it then holds a few rows,
+    // not the picture. With alpha it is not, as libwebp averages colour and alpha apart, and the
+    // colour of a pixel that is clear counts as much as that of one that is not; nor is a
+    // lossless one, which libwebp holds whole whatever it is asked.
+    const long sw = long(scaledcells) * p.outwidth, sh = long(scaledcells) * p.outheight;
+    const bool scaled =
+        config.input.format == 1 && !config.input.has_alpha && sw < width && sh < height;
+    const int w = scaled ? int(sw) : width, h = scaled ? int(sh) : height;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
     config.output.colorspace = MODE_RGBA; // not premultiplied
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = rgba.data();
-    config.output.u.RGBA.stride = width * 4;
+    config.output.u.RGBA.stride = w * 4;
     config.output.u.RGBA.size = rgba.size();
+    if (scaled) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = w;
+        config.options.scaled_height = h;
+    }
     check(WebPDecode(data, bytes.size(), &config));
 
-    picturerows(p, width, height);
-    std::vector<double> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; y++) {
-        const uint8_t *s = &rgba[size_t(y) * width * 4];
-        for (int x = 0; x < width; x++, s += 4)
+    picturerows(p, w, h);
+    std::vector<double> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; y++) {
+        const uint8_t *s = &rgba[size_t(y) * w * 4];
+        for (int x = 0; x < w; x++, s += 4)
             row[size_t(x)] = luminance8(s[0], s[1], s[2], s[3]);
         addrow(p, row.data());
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 // The most a pattern's text may hold, gzipped or not: large enough for any pattern that fits the
 // board, with its comments; no text is parsed past it, nor gzip data decompressed past it.
@@ -20,3 +22,7 @@ std::string mebibytes(size_t limit);
 // as files do; a FIFO with no writer is refused at once, and so is an input larger than
 // maxpicture (parsepattern holds the text formats to maxinput).
 std::string readinput(const std::string &path);
+
+// The same, with lookat given the input's first 64 KiB (or all of it, if shorter) before any more
+// is read, so that it may refuse the input at once by throwing.
+std::string readinput(const std::string &path, const std::function<void(std::string_view)> &lookat);
