@@ -808,6 +808,23 @@ TEST_F(desktopfault, ConnectionClosedInAWindowEndsWithOne)
 // one line, whichever thread met the dead connection first, with no core left in its folder.
 constexpr auto lostprompt = 2s;
 
+// An X server stopped, as a hung one stands, for as long as the object lives; then continued, so
+// that it can be stopped for good.
+struct serverstop {
+    pid_t pid;
+    bool stopped = false;
+    explicit serverstop(pid_t server) : pid(server)
+    {
+        int status;
+        stopped = kill(pid, SIGSTOP) == 0 && waitpid(pid, &status, WUNTRACED) == pid &&
+                  WIFSTOPPED(status);
+    }
+    ~serverstop()
+    {
+        kill(pid, SIGCONT);
+    }
+};
+
 // Whether the board shows on the screen: the seed's dead cells are white, the bare root black.
 bool boardshows(const xserver &x)
 {
@@ -1016,17 +1033,8 @@ TEST_P(stoppedserver, EndingSignalEndsTheRunWithinASecondKilledByIt)
         ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
         x.disconnect();
         // Continued before the server is stopped for good at the end of the run.
-        struct stopped {
-            pid_t pid;
-            ~stopped()
-            {
-                kill(pid, SIGCONT);
-            }
-        } held{x.process()};
-        ASSERT_EQ(kill(x.process(), SIGSTOP), 0);
-        int status;
-        ASSERT_EQ(waitpid(x.process(), &status, WUNTRACED), x.process());
-        ASSERT_TRUE(WIFSTOPPED(status)) << describe(status);
+        const serverstop held(x.process());
+        ASSERT_TRUE(held.stopped) << "the server did not stop";
         liferun life(dir, {x.display});
         ASSERT_TRUE(eventually([&] { return !life.running() || connecting(life.pid); }))
             << "the program never connected";
@@ -1089,16 +1097,8 @@ TEST_P(hungserver, EndingSignalEndsTheRunKilledByIt)
                        << "the board never showed";
                    ASSERT_TRUE(life.running()) << describe(life.wait()) << ": " << life.errors();
                    x.disconnect();
-                   struct stopped {
-                       pid_t pid;
-                       ~stopped()
-                       {
-                           kill(pid, SIGCONT);
-                       }
-                   } held{x.process()};
-                   ASSERT_EQ(kill(x.process(), SIGSTOP), 0);
-                   int status;
-                   ASSERT_EQ(waitpid(x.process(), &status, WUNTRACED), x.process());
+                   const serverstop held(x.process());
+                   ASSERT_TRUE(held.stopped) << "the server did not stop";
                    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
                    const auto asked = std::chrono::steady_clock::now();
                    ASSERT_EQ(kill(life.pid, signal), 0);
@@ -1127,16 +1127,8 @@ TEST_F(hungdesktop, SigtermEndsTheRunKilledByIt)
         const pid_t server = d.process();
         XCloseDisplay(d.dpy);
         d.dpy = nullptr;
-        struct stopped {
-            pid_t pid;
-            ~stopped()
-            {
-                kill(pid, SIGCONT);
-            }
-        } held{server};
-        ASSERT_EQ(kill(server, SIGSTOP), 0);
-        int status;
-        ASSERT_EQ(waitpid(server, &status, WUNTRACED), server);
+        const serverstop held(server);
+        ASSERT_TRUE(held.stopped) << "the server did not stop";
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         const auto asked = std::chrono::steady_clock::now();
         ASSERT_EQ(kill(life.pid, SIGTERM), 0);
