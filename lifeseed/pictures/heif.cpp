@@ -30,31 +30,6 @@ constexpr long heldpixels = 24;
 // 1.50 s (1.32 s), one of 13.7 megapixels and 2.1 MB 1.04 s (0.99 s).
 constexpr double pixelcost = 65, bytecost = 70, maxcost = 1e9;
 
-struct contextfree {
-    void operator()(heif_context *c) const
-    {
-        heif_context_free(c);
-    }
-};
-struct handlefree {
-    void operator()(heif_image_handle *h) const
-    {
-        heif_image_handle_release(h);
-    }
-};
-struct imagefree {
-    void operator()(heif_image *i) const
-    {
-        heif_image_release(i);
-    }
-};
-struct optionsfree {
-    void operator()(heif_decoding_options *o) const
-    {
-        heif_decoding_options_free(o);
-    }
-};
-
 // libheif's codecs write their complaints of a broken stream to standard error themselves, and
 // libheif gives no way to stop them: while it decodes, standard error is /dev/null, so that a file
 // is refused in lifeseed's one line. Not under the sanitizers, whose reports are what a fuzzer
@@ -125,7 +100,8 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
             why.pop_back();
         throw patternerror(name + ": unreadable " + kind + ": " + why);
     };
-    const std::unique_ptr<heif_context, contextfree> context(heif_context_alloc());
+    const std::unique_ptr<heif_context, releasewith<heif_context_free>> context(
+        heif_context_alloc());
     if (!context)
         throw patternerror(name + ": unreadable " + std::string(kind) + ": out of memory");
     // libheif's own bound on a side, past which it refuses a file as it reads it, is set past
@@ -138,7 +114,7 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
                                                      nullptr));
     heif_image_handle *h = nullptr;
     check(heif_context_get_primary_image_handle(context.get(), &h));
-    const std::unique_ptr<heif_image_handle, handlefree> handle(h);
+    const std::unique_ptr<heif_image_handle, releasewith<heif_image_handle_release>> handle(h);
     // The size as shown, its rotation and mirroring applied, and as stored: each checked.
     const long width = heif_image_handle_get_width(h), height = heif_image_handle_get_height(h);
     const std::string what = std::string(avif ? "an " : "a ") + kind + " picture";
@@ -166,7 +142,7 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
         std::max(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h)) + 64);
 
     // 8-bit RGBA, the alpha not premultiplied; deeper samples are brought to 8 bits by libheif.
-    const std::unique_ptr<heif_decoding_options, optionsfree> decoding(
+    const std::unique_ptr<heif_decoding_options, releasewith<heif_decoding_options_free>> decoding(
         heif_decoding_options_alloc());
     if (!decoding)
         throw patternerror(name + ": unreadable " + std::string(kind) + ": out of memory");
@@ -180,7 +156,7 @@ pattern parseheif(const std::string &bytes, const std::string &name, const pictu
                                     decoding.get());
     }
     check(decoded);
-    const std::unique_ptr<heif_image, imagefree> image(i);
+    const std::unique_ptr<heif_image, releasewith<heif_image_release>> image(i);
     int stride = 0;
     const uint8_t *rgba = heif_image_get_plane_readonly(i, heif_channel_interleaved, &stride);
     if (!rgba || heif_image_get_width(i, heif_channel_interleaved) != width ||

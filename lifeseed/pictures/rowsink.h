@@ -32,6 +32,14 @@ inline double luminance8premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32
     return luminance8(r, g, b, 255) + 10000.0 * 65535 * (65535 - 257 * int64_t(a));
 }
 
+// A unique_ptr's deleter that hands what it holds to a library's function for freeing it.
+template <auto release> struct releasewith {
+    template <class T> void operator()(T *p) const
+    {
+        release(p);
+    }
+};
+
 // A picture on its way to cells: sized from its header, given its rows of luminance as its
 // decoder has them (averaged down as they come, when it is fitted), then turned upright and made
 // into cells.

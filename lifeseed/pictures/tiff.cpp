@@ -85,20 +85,6 @@ int warning(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
-struct closer {
-    void operator()(TIFF *tif) const
-    {
-        TIFFClose(tif);
-    }
-};
-
-struct optionsfree {
-    void operator()(TIFFOpenOptions *o) const
-    {
-        TIFFOpenOptionsFree(o);
-    }
-};
-
 // TIFFRGBAImageBegin's state, ended once it has begun.
 struct rgbaimage {
     TIFFRGBAImage image{};
@@ -118,14 +104,15 @@ pattern parsetiff(const std::string &bytes, const std::string &name, const pictu
     const auto fail = [&](const std::string &why) {
         throw patternerror(name + ": unreadable TIFF: " + (in.message.empty() ? why : in.message));
     };
-    const std::unique_ptr<TIFFOpenOptions, optionsfree> opening(TIFFOpenOptionsAlloc());
+    const std::unique_ptr<TIFFOpenOptions, releasewith<TIFFOpenOptionsFree>> opening(
+        TIFFOpenOptionsAlloc());
     if (!opening)
         fail("out of memory");
     TIFFOpenOptionsSetErrorHandlerExtR(opening.get(), error, &in);
     TIFFOpenOptionsSetWarningHandlerExtR(opening.get(), warning, &in);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opening.get(), maxalloc);
     // "m": read, never mapped into memory.
-    const std::unique_ptr<TIFF, closer> tif(
+    const std::unique_ptr<TIFF, releasewith<TIFFClose>> tif(
         TIFFClientOpenExt(name.c_str(), "rm", &in, readbytes, writebytes, seekbytes, closebytes,
                           sizebytes, nullptr, nullptr, opening.get()));
     if (!tif)
