@@ -228,7 +228,7 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
          1,
          "notes.txt: not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life "
          "1.05, "
-         "Life 1.06, macrocell, PNG, JPEG, GIF, WebP and gzip)"},
+         "Life 1.06, macrocell, PNG, JPEG, GIF, WebP, BMP and gzip)"},
         {{"missing.rle"}, 1, "missing.rle: No such file or directory"},
         {{"gliderr@10,10"},
          1,

@@ -78,8 +78,18 @@ inline pattern readwebp(const std::string &bytes, const std::string &name)
     return parsewebp(bytes, name, fitted());
 }
 
+// A BMP read both ways: as life reads it, when it does, then as a picture, fitted.
+inline pattern readbmp(const std::string &bytes, const std::string &name)
+{
+    try {
+        parsebmp(bytes, name, pictureoptions());
+    } catch (const patternerror &) {
+    }
+    return parsebmp(bytes, name, fitted());
+}
+
 using reader = pattern (*)(const std::string &, const std::string &);
 
-const reader everyreader[] = {parserle,       parseplaintext, parselife105, parselife106,
-                              parsemacrocell, readgzip,       readapgcode,  readpng,
-                              readjpeg,       readgif,        readwebp,     parsepattern};
+const reader everyreader[] = {parserle, parseplaintext, parselife105, parselife106, parsemacrocell,
+                              readgzip, readapgcode,    readpng,      readjpeg,     readgif,
+                              readwebp, readbmp,        parsepattern};

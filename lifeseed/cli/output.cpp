@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "text.h"
@@ -40,9 +42,8 @@ bool writeall(int fd, const std::string &bytes)
     return true;
 }
 
-// Follows the symbolic links at the end of *path to the file they lead to, which need not exist
-// (a shell's '>' writes through a dangling link too), and gives that file's status in *st, with
-// st_mode 0 when there is none yet; false, with errno set, when the links cannot be read or loop.
+} // namespace
+
 bool followlinks(std::string *path, struct stat *st)
 {
     for (int links = 0; links <= 40; links++) { // as many as the kernel itself follows
@@ -67,6 +68,9 @@ bool followlinks(std::string *path, struct stat *st)
     return false;
 }
 
+namespace
+{
+
 // Whether the regular file at path is empty or begins as a BMP does; why not, when it cannot tell.
 bool seedlike(const std::string &path, std::string *why)
 {
@@ -84,6 +88,27 @@ bool seedlike(const std::string &path, std::string *why)
         *why = strerror(errno);
     close(fd);
     return n == 0 || (n == 2 && magic[0] == 'B' && magic[1] == 'M');
+}
+
+// Whether the file at path begins with a BMP's 14-byte file header: "BM", and a pixel offset past
+// it. Every input is read whole before the output is written, and the output replaces its target
+// whole, so a seed that is also an input is safe to replace.
+bool bmpfile(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char h[14];
+    ssize_t n;
+    do
+        n = read(fd, h, sizeof h);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n != 14 || h[0] != 'B' || h[1] != 'M')
+        return false;
+    const uint32_t offset =
+        uint32_t(h[10]) | uint32_t(h[11]) << 8 | uint32_t(h[12]) << 16 | uint32_t(h[13]) << 24;
+    return offset >= 14;
 }
 
 // Gives the unnamed file fd the name *name, ending in six random hex digits, in its folder.
@@ -112,7 +137,7 @@ bool nametemp(int fd, std::string *name)
 // from the start where it does not. From its naming to its rename, or its removal when anything
 // fails, every signal that can be blocked is, so that only SIGKILL can leave it behind; signals
 // that come meanwhile take effect once it is gone.
-bool replace(const std::string &path, const std::string &bytes, mode_t mode)
+bool replace(const std::string &path, const std::function<bool(int)> &fill, mode_t mode)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
@@ -129,7 +154,7 @@ bool replace(const std::string &path, const std::string &bytes, mode_t mode)
         fd = mkstemp(temp.data());
         named = fd >= 0;
     }
-    bool ok = fd >= 0 && fchmod(fd, mode) == 0 && writeall(fd, bytes) && fsync(fd) == 0;
+    bool ok = fd >= 0 && fchmod(fd, mode) == 0 && fill(fd) && fsync(fd) == 0;
     if (ok && unnamed) {
         blocked = sigprocmask(SIG_SETMASK, &all, &old) == 0;
         ok = named = nametemp(fd, &temp);
@@ -169,9 +194,10 @@ seedoutput seedtarget(const std::string &name, const std::vector<std::string> &i
         cannot(name, "not a regular file");
     for (const std::string &input : inputs)
         if ((input == "-" ? fstat(STDIN_FILENO, &in) : stat(input.c_str(), &in)) == 0 &&
-            in.st_dev == st.st_dev && in.st_ino == st.st_ino)
-            cannot(name,
-                   "it is also an input, " + (input == "-" ? "standard input" : excerpt(input)));
+            in.st_dev == st.st_dev && in.st_ino == st.st_ino && !bmpfile(out.path))
+            cannot(name, "it is also an input, " +
+                             (input == "-" ? "standard input" : excerpt(input)) +
+                             ", and not a BMP; only a seed is edited in place");
     std::string why;
     if (!force && !seedlike(out.path, &why))
         cannot(name, why.empty() ? "it is not a seed (it does not begin as a BMP does); -f "
@@ -184,6 +210,11 @@ seedoutput seedtarget(const std::string &name, const std::vector<std::string> &i
 
 void writeseed(const seedoutput &out, const std::string &bytes)
 {
-    if (out.name == "-" ? !writeall(STDOUT_FILENO, bytes) : !replace(out.path, bytes, out.mode))
+    writestreamed(out, [&](int fd) { return writeall(fd, bytes); });
+}
+
+void writestreamed(const seedoutput &out, const std::function<bool(int)> &fill)
+{
+    if (out.name == "-" ? !fill(STDOUT_FILENO) : !replace(out.path, fill, out.mode))
         cannot(out.name, strerror(errno));
 }

@@ -63,6 +63,7 @@ const char *picturekind(const std::string &bytes, picturereader *read = nullptr)
         {"WebP", parsewebp,
          bytes.compare(0, 4, "RIFF") == 0 && bytes.size() >= 12 &&
              bytes.compare(8, 4, "WEBP") == 0},
+        {"BMP", parsebmp, bytes.compare(0, 2, "BM") == 0},
     };
     for (const auto &k : kinds)
         if (k.is) {
@@ -120,7 +121,7 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
     if (const reader read = textreader(bytes, name))
         return read(bytes, name);
     throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
-                       textformats + ", PNG, JPEG, GIF, WebP and gzip)");
+                       textformats + ", PNG, JPEG, GIF, WebP, BMP and gzip)");
 }
 
 pattern parsepattern(const std::string &bytes, const std::string &name)

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -439,4 +440,202 @@ std::string describe(const recurrence &r)
     if (r.dx || r.dy)
         return "a spaceship of period " + period;
     return r.period == 1 ? "a still life" : "an oscillator of period " + period;
+}
+
+// ---- The bounded board ----
+
+namespace
+{
+
+// For each cell of a board row, its live neighbours west and east (h1 h0, in binary), and those
+// with the cell itself (s1 s0).
+struct boardsums {
+    uint64_t h0[boardwords], h1[boardwords], s0[boardwords], s1[boardwords];
+};
+
+void sumboardrow(const uint64_t *r, boardsums *s)
+{
+    for (int k = 0; k < boardwords; k++) {
+        const uint64_t cell = r[k];
+        const uint64_t west = cell << 1 | (k > 0 ? r[k - 1] >> 63 : 0);
+        const uint64_t east = cell >> 1 | (k + 1 < boardwords ? r[k + 1] << 63 : 0);
+        const uint64_t h0 = west ^ east, h1 = west & east;
+        s->h0[k] = h0;
+        s->h1[k] = h1;
+        s->s0[k] = h0 ^ cell;
+        s->s1[k] = h1 | (h0 & cell);
+    }
+}
+
+// The live cells past the board's last column, which has none, would be bits past boardwidth.
+static_assert(boardwidth % 64 == 0, "a board row is whole words");
+
+} // namespace
+
+boundedboard boardof(const pattern &p)
+{
+    boundedboard b;
+    for (int y = 0; y < p.height && y < boardheight; y++)
+        for (int x = 0; x < p.width && x < boardwidth; x++)
+            if (p.cells[size_t(y) * p.width + x])
+                setboardcell(b, x, y);
+    return b;
+}
+
+pattern boardcells(const boundedboard &b)
+{
+    pattern p;
+    p.width = boardwidth;
+    p.height = boardheight;
+    p.cells.assign(size_t(boardwidth) * boardheight, 0);
+    for (int y = b.top; y < b.bottom; y++)
+        for (int x = 0; x < boardwidth; x++)
+            p.cells[size_t(y) * boardwidth + x] = boardcell(b, x, y);
+    return p;
+}
+
+void stepboard(boundedboard &b)
+{
+    const int from = std::max(0, b.top - 1), to = std::min(boardheight, b.bottom + 1);
+    if (b.top >= b.bottom)
+        return;
+    boardsums buffers[3] = {};
+    boardsums *above = &buffers[0], *own = &buffers[1], *below = &buffers[2];
+    if (from > 0)
+        sumboardrow(&b.words[size_t(from - 1) * boardwords], above);
+    sumboardrow(&b.words[size_t(from) * boardwords], own);
+    int top = -1, bottom = -1;
+    for (int y = from; y < to; y++) {
+        if (y + 1 < boardheight)
+            sumboardrow(&b.words[size_t(y + 1) * boardwords], below);
+        else
+            *below = boardsums{};
+        uint64_t *r = &b.words[size_t(y) * boardwords];
+        uint64_t any = 0;
+        for (int k = 0; k < boardwords; k++) {
+            const uint64_t a0 = above->s0[k], a1 = above->s1[k], m0 = own->h0[k], m1 = own->h1[k];
+            const uint64_t b0 = below->s0[k], b1 = below->s1[k];
+            const uint64_t t = a0 ^ m0, x0 = t ^ b0, carry = (a0 & m0) | (t & b0);
+            const uint64_t p = a1 ^ m1, q = a1 & m1, u = b1 ^ carry, v = b1 & carry;
+            r[k] = (x0 | r[k]) & (p ^ u) & ~(q | v);
+            any |= r[k];
+        }
+        if (any) {
+            if (top < 0)
+                top = y;
+            bottom = y + 1;
+        }
+        boardsums *const oldest = above;
+        above = own;
+        own = below;
+        below = oldest;
+    }
+    b.top = top < 0 ? 0 : top;
+    b.bottom = top < 0 ? 0 : bottom;
+}
+
+bool sameboard(const boundedboard &a, const boundedboard &b)
+{
+    if (a.top == a.bottom || b.top == b.bottom)
+        return population(a) == 0 && population(b) == 0;
+    // Rows outside [top, bottom) are dead; the bounds need not be tight, so all the rows either
+    // board may hold are compared.
+    const int from = std::min(a.top, b.top), to = std::max(a.bottom, b.bottom);
+    return std::equal(a.words.begin() + size_t(from) * boardwords,
+                      a.words.begin() + size_t(to) * boardwords,
+                      b.words.begin() + size_t(from) * boardwords);
+}
+
+uint64_t boardhash(const boundedboard &b)
+{
+    uint64_t h = 0;
+    for (size_t i = size_t(b.top) * boardwords; i < size_t(b.bottom) * boardwords; i++)
+        if (b.words[i]) {
+            uint64_t w = (b.words[i] ^ (i * 0x9e3779b97f4a7c15)) * 0xbf58476d1ce4e5b9;
+            h = (h ^ (w ^ w >> 31)) * 0x94d049bb133111eb;
+            h ^= h >> 29;
+        }
+    return h;
+}
+
+long population(const boundedboard &b)
+{
+    long n = 0;
+    for (size_t i = size_t(b.top) * boardwords; i < size_t(b.bottom) * boardwords; i++)
+        n += __builtin_popcountll(b.words[i]);
+    return n;
+}
+
+bool bornoutside(const boundedboard &b)
+{
+    // A cell beyond an edge has its live neighbours on the edge alone, three at most: it is born
+    // beside three edge cells in a line. Beyond a corner there is one.
+    const auto threeinrow = [&](int y) {
+        const uint64_t *r = &b.words[size_t(y) * boardwords];
+        for (int k = 0; k < boardwords; k++) {
+            const uint64_t west = r[k] << 1 | (k > 0 ? r[k - 1] >> 63 : 0);
+            const uint64_t east = r[k] >> 1 | (k + 1 < boardwords ? r[k + 1] << 63 : 0);
+            if (west & r[k] & east)
+                return true;
+        }
+        return false;
+    };
+    if (b.top == 0 && b.bottom > 0 && threeinrow(0))
+        return true;
+    if (b.bottom == boardheight && threeinrow(boardheight - 1))
+        return true;
+    for (int y = std::max(1, b.top); y + 1 < std::min(boardheight, b.bottom + 1); y++)
+        for (const int x : {0, boardwidth - 1})
+            if (boardcell(b, x, y - 1) && boardcell(b, x, y) && boardcell(b, x, y + 1))
+                return true;
+    return false;
+}
+
+settling settle(const boundedboard &seed, long limit, boundedboard *end)
+{
+    constexpr long keptevery = 1024;
+    std::unordered_multimap<uint64_t, long> seen;
+    seen.reserve(size_t(std::min(limit, settlelimit)) + 1);
+    std::vector<boundedboard> kept;
+    boundedboard b = seed;
+    for (long g = 0;; g++) {
+        if (g % keptevery == 0)
+            kept.push_back(b);
+        const uint64_t h = boardhash(b);
+        const auto [first, last] = seen.equal_range(h);
+        for (auto at = first; at != last; ++at) {
+            const long s = at->second;
+            boundedboard then = kept[size_t(s / keptevery)];
+            for (long i = s / keptevery * keptevery; i < s; i++)
+                stepboard(then);
+            if (sameboard(then, b)) {
+                if (end)
+                    *end = b;
+                return settling{s, g - s};
+            }
+        }
+        if (g == limit) {
+            if (end)
+                *end = b;
+            return settling{};
+        }
+        seen.emplace(h, g);
+        stepboard(b);
+    }
+}
+
+boundedboard boardafter(const boundedboard &seed, long n, const std::string &name)
+{
+    if (n > settlelimit) {
+        const settling s = settle(seed, settlelimit);
+        if (!s.settled())
+            throw patternerror(name + ": the board has not settled by generation " +
+                               std::to_string(settlelimit) + ", so generation " +
+                               std::to_string(n) + " is not worked out");
+        n = s.mu + (n - s.mu) % s.period;
+    }
+    boundedboard b = seed;
+    for (long g = 0; g < n; g++)
+        stepboard(b);
+    return b;
 }

@@ -10,6 +10,8 @@ struct pattern {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> cells; // width * height, row by row from the top; 1 live, 0 dead
+    // A seed: a BMP read as life reads it, its box the whole picture, placed at 0, 0 unless told.
+    bool seed = false;
 };
 
 // Empty when a width x height pattern fits on the board, else by how much it does not ("1 column
