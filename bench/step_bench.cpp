@@ -1,106 +1,195 @@
 // SPDX-License-Identifier: MIT
-// Speed of lifeseed's stepper beside the plain loop that counts each cell's eight neighbours, on
-// the same patterns and generations.
-#include <algorithm>
+// Speed of lifeseed's stepper beside bgolly's QuickLife and HashLife on the same patterns and
+// generations, each timed from generation 0 to generation N (bgolly's own time stamps), so that
+// neither's start-up counts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include "readpattern.h"
 #include "step.h"
+#include "text.h"
 
 namespace
 {
 
-struct run {
-    const char *name;
-    std::vector<std::string> rows; // 'O' live
-    long generations;
-    int box; // when not 0, the rows go inside a box of still lifes this large, a cell in
-};
-
-const run runs[] = {
-    {"R-pentomino", {".OO", "OO.", ".O."}, 1103, 0},
-    {"acorn", {".O.....", "...O...", "OO..OOO"}, 2000, 0},
-    {"Gosper glider gun",
-     {"........................O...........", "......................O.O...........",
-      "............OO......OO............OO", "...........O...O....OO............OO",
-      "OO........O.....O...OO..............", "OO........O...O.OO....O.O...........",
-      "..........O.....O.......O...........", "...........O...O....................",
-      "............OO......................"},
-     4000,
-     0},
-    // A glider in a box of 1024 x 1024 that blocks at its corners hold: the most work a
-    // generation can take, and nothing repeats.
-    {"glider in the largest box", {".O.", "..O", "OOO"}, 500, evolvedside},
-};
-
-pattern drawn(const run &r)
+pattern drawn(const std::vector<std::string> &rows)
 {
     pattern p;
-    const int side = r.box, at = r.box ? 10 : 0;
-    p.width = r.box ? side : int(r.rows[0].size());
-    p.height = r.box ? side : int(r.rows.size());
-    p.cells.assign(size_t(p.width) * p.height, 0);
-    for (size_t y = 0; y < r.rows.size(); y++)
-        for (size_t x = 0; x < r.rows[y].size(); x++)
-            p.cells[(at + y) * p.width + at + x] = r.rows[y][x] == 'O';
-    if (r.box)
-        for (int y : {0, 1, side - 2, side - 1})
-            for (int x : {0, 1, side - 2, side - 1})
-                p.cells[size_t(y) * side + x] = 1;
+    p.height = int(rows.size());
+    p.width = int(rows[0].size());
+    for (const std::string &row : rows)
+        for (char c : row)
+            p.cells.push_back(c == 'O');
     return p;
 }
 
-// The plain loop: a byte a cell on a fixed grid, and for each cell of the live cells' box and
-// the ring around it, its eight neighbours counted.
-pattern plainevolve(const pattern &p, long n)
+pattern empty(int width, int height)
 {
-    constexpr int side = 4096;
-    std::vector<uint8_t> now(size_t(side) * side), next(size_t(side) * side);
-    int left = (side - p.width) / 2, top = (side - p.height) / 2;
-    int right = left + p.width - 1, bottom = top + p.height - 1;
-    for (int y = 0; y < p.height; y++)
-        for (int x = 0; x < p.width; x++)
-            now[size_t(top + y) * side + left + x] = p.cells[size_t(y) * p.width + x];
-    for (long g = 0; g < n; g++) {
-        if (left < 2 || top < 2 || right > side - 3 || bottom > side - 3) {
-            std::fprintf(stderr, "step_bench: the plain loop's grid is too small\n");
-            std::exit(1);
+    pattern p;
+    p.width = width;
+    p.height = height;
+    p.cells.assign(size_t(width) * height, 0);
+    return p;
+}
+
+void put(pattern *p, const pattern &q, int x, int y)
+{
+    for (int j = 0; j < q.height; j++)
+        for (int i = 0; i < q.width; i++)
+            if (q.cells[size_t(j) * q.width + i])
+                p->cells[size_t(y + j) * p->width + x + i] = 1;
+}
+
+const std::vector<std::string> glider = {".O.", "..O", "OOO"};
+
+pattern soup(int side, unsigned seed)
+{
+    std::mt19937 random(seed);
+    pattern p = empty(side, side);
+    for (uint8_t &cell : p.cells)
+        cell = random() % 100 < 35;
+    return p;
+}
+
+// Blocks every 20 cells across and down, from the third row of them, and a glider in the rows
+// left free, on a diagonal between the blocks' (it flies through them).
+pattern field(int width, int height)
+{
+    pattern p = empty(width, height);
+    const pattern block = drawn({"OO", "OO"});
+    for (int y = 40; y + 2 <= height; y += 20)
+        for (int x = 0; x + 2 <= width; x += 20)
+            put(&p, block, x, y);
+    put(&p, drawn(glider), 0, 10);
+    return p;
+}
+
+pattern pulsars()
+{
+    const pattern pulsar =
+        drawn({"..OOO...OOO..", ".............", "O....O.O....O", "O....O.O....O", "O....O.O....O",
+               "..OOO...OOO..", ".............", "..OOO...OOO..", "O....O.O....O", "O....O.O....O",
+               "O....O.O....O", ".............", "..OOO...OOO.."});
+    pattern p = empty(400, 400);
+    for (int y = 0; y < 400; y += 20)
+        for (int x = 0; x < 400; x += 20)
+            put(&p, pulsar, x, y);
+    return p;
+}
+
+pattern golly(const char *file)
+{
+    return readpattern(std::string(GOLLY_PATTERNS) + "/" + file);
+}
+
+struct run {
+    const char *name;
+    std::function<pattern()> make;
+    long generations;
+};
+
+const std::vector<std::string> gun = {
+    "........................O...........", "......................O.O...........",
+    "............OO......OO............OO", "...........O...O....OO............OO",
+    "OO........O.....O...OO..............", "OO........O...O.OO....O.O...........",
+    "..........O.....O.......O...........", "...........O...O....................",
+    "............OO......................"};
+
+const run runs[] = {
+    {"R-pentomino",
+     [] {
+         return drawn({".OO", "OO.", ".O."});
+     },
+     1103},
+    {"acorn",
+     [] {
+         return drawn({".O.....", "...O...", "OO..OOO"});
+     },
+     2000},
+    {"Gosper glider gun", [] { return drawn(gun); }, 4000},
+    {"glider in a 320 x 240 field of blocks", [] { return field(320, 240); }, 800},
+    {"glider in a 1000 x 1000 field of 2,400 blocks", [] { return field(1000, 1000); }, 3000},
+    {"p103079214841", [] { return golly("Oscillators/p103079214841.rle"); }, 10000},
+    {"200 x 200 soup, 35%", [] { return soup(200, 1); }, 1000},
+    {"900 x 900 soup, 35%", [] { return soup(900, 2); }, 100},
+    {"a field of 400 pulsars", pulsars, 1000},
+    {"acorn",
+     [] {
+         return drawn({".O.....", "...O...", "OO..OOO"});
+     },
+     5206},
+    {"200 x 200 soup, 35%", [] { return soup(200, 1); }, 5000},
+};
+
+// RLE of p, for bgolly.
+std::string rle(const pattern &p)
+{
+    std::ostringstream out;
+    out << "x = " << p.width << ", y = " << p.height << ", rule = B3/S23\n";
+    for (int y = 0; y < p.height; y++) {
+        for (int x = 0; x < p.width;) {
+            const uint8_t c = p.cells[size_t(y) * p.width + x];
+            int n = 1;
+            while (x + n < p.width && p.cells[size_t(y) * p.width + x + n] == c)
+                n++;
+            out << n << (c ? 'o' : 'b');
+            x += n;
         }
-        int l = side, t = side, r = -1, b = -1;
-        for (int y = top - 1; y <= bottom + 1; y++)
-            for (int x = left - 1; x <= right + 1; x++) {
-                const uint8_t *c = &now[size_t(y) * side + x];
-                const int count = c[-side - 1] + c[-side] + c[-side + 1] + c[-1] + c[1] +
-                                  c[side - 1] + c[side] + c[side + 1];
-                const uint8_t live = count == 3 || (count == 2 && *c);
-                next[size_t(y) * side + x] = live;
-                if (live) {
-                    l = std::min(l, x);
-                    r = std::max(r, x);
-                    t = std::min(t, y);
-                    b = y;
-                }
-            }
-        for (int y = top - 1; y <= bottom + 1; y++)
-            std::copy_n(&next[size_t(y) * side + left - 1], right - left + 3,
-                        &now[size_t(y) * side + left - 1]);
-        if (r < 0)
-            return pattern();
-        left = l, top = t, right = r, bottom = b;
+        out << "$\n";
     }
-    pattern out;
-    out.width = right - left + 1;
-    out.height = bottom - top + 1;
-    for (int y = top; y <= bottom; y++)
-        for (int x = left; x <= right; x++)
-            out.cells.push_back(now[size_t(y) * side + x]);
-    return out;
+    out << "!\n";
+    return out.str();
+}
+
+std::string folder;
+
+std::string rlefile(size_t i)
+{
+    return folder + "/" + std::to_string(i) + ".rle";
+}
+
+// bgolly's time from generation 0 to generation n and the population then, or a negative time
+// when it fails.
+double bgolly(const std::string &algorithm, const std::string &file, long n, long *population)
+{
+    const std::string command = "'" BGOLLY "' -b -i " + std::to_string(n) + " -m " +
+                                std::to_string(n) + " -a " + algorithm + " '" + file + "' 2>&1";
+    FILE *out = popen(command.c_str(), "r");
+    if (!out)
+        return -1;
+    std::vector<double> stamps;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) {
+        // "T pop P" after each step, "T G" at each generation G; numbers with thousands' commas.
+        double t;
+        char what[64];
+        if (std::sscanf(line, "%lf %63s", &t, what) != 2)
+            continue;
+        if (std::string(what) == "pop") {
+            std::string digits;
+            for (const char *c = std::strstr(line, "pop") + 3; *c; c++)
+                if (*c >= '0' && *c <= '9')
+                    digits += *c;
+            *population = digits.empty() ? -1 : std::stol(digits);
+        } else {
+            stamps.push_back(t);
+        }
+    }
+    if (pclose(out) != 0 || stamps.size() < 2)
+        return -1;
+    return stamps.back() - stamps.front();
 }
 
 void label(benchmark::State &state, const run &r)
@@ -111,30 +200,52 @@ void label(benchmark::State &state, const run &r)
 void stepper(benchmark::State &state)
 {
     const run &r = runs[state.range(0)];
-    const pattern p = drawn(r);
+    const pattern p = r.make();
     for (auto _ : state) {
         long left, top;
-        benchmark::DoNotOptimize(evolve(p, r.generations, r.name, &left, &top));
+        try {
+            benchmark::DoNotOptimize(evolve(p, r.generations, r.name, &left, &top));
+        } catch (const patternerror &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
     }
     label(state, r);
 }
 
-void plainloop(benchmark::State &state)
+void bgollyrun(benchmark::State &state, const char *algorithm)
 {
     const run &r = runs[state.range(0)];
-    const pattern p = drawn(r);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainevolve(p, r.generations));
+    for (auto _ : state) {
+        long population;
+        const double seconds =
+            bgolly(algorithm, rlefile(size_t(state.range(0))), r.generations, &population);
+        if (seconds < 0) {
+            state.SkipWithError("bgolly fails");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
     label(state, r);
+}
+
+void quicklife(benchmark::State &state)
+{
+    bgollyrun(state, "QuickLife");
+}
+
+void hashlife(benchmark::State &state)
+{
+    bgollyrun(state, "HashLife");
 }
 
 // A repeating pattern costs the generations it takes to repeat, not those asked for.
 void repeating(benchmark::State &state)
 {
-    const pattern glider = drawn({"glider", {".O.", "..O", "OOO"}, 0, 0});
+    const pattern p = drawn(glider);
     for (auto _ : state) {
         long left, top;
-        benchmark::DoNotOptimize(evolve(glider, 1000000000000, "glider", &left, &top));
+        benchmark::DoNotOptimize(evolve(p, 1000000000000, "glider", &left, &top));
     }
     state.SetLabel("glider +1000000000000");
 }
@@ -142,25 +253,55 @@ void repeating(benchmark::State &state)
 } // namespace
 
 BENCHMARK(stepper)->DenseRange(0, std::size(runs) - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainloop)->DenseRange(0, std::size(runs) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(quicklife)
+    ->DenseRange(0, std::size(runs) - 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(hashlife)
+    ->DenseRange(0, std::size(runs) - 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(repeating)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // Both must make the same cells, or their times say nothing.
-    for (const run &r : runs) {
-        long left, top;
-        const pattern p = drawn(r), stepped = evolve(p, r.generations, r.name, &left, &top);
-        const pattern plain = plainevolve(p, r.generations);
-        if (stepped.width != plain.width || stepped.height != plain.height ||
-            stepped.cells != plain.cells) {
-            std::fprintf(stderr, "step_bench: %s: the stepper and the plain loop disagree\n",
-                         r.name);
+    char name[] = "/tmp/step_bench.XXXXXX";
+    if (!mkdtemp(name)) {
+        std::perror("step_bench: mkdtemp");
+        return 1;
+    }
+    folder = name;
+    // bgolly and the stepper must make as many cells, or their times say nothing.
+    for (size_t i = 0; i < std::size(runs); i++) {
+        const run &r = runs[i];
+        const pattern p = r.make();
+        std::ofstream(rlefile(i)) << rle(p);
+        long population = -1, left, top;
+        if (bgolly("QuickLife", rlefile(i), r.generations, &population) < 0) {
+            std::fprintf(stderr, "step_bench: %s: bgolly fails\n", r.name);
             return 1;
+        }
+        try {
+            const pattern q = evolve(p, r.generations, r.name, &left, &top);
+            long count = 0;
+            for (uint8_t cell : q.cells)
+                count += cell;
+            if (count != population) {
+                std::fprintf(stderr, "step_bench: %s +%ld: %ld cells, bgolly's %ld\n", r.name,
+                             r.generations, count, population);
+                return 1;
+            }
+        } catch (const patternerror &e) {
+            std::fprintf(stderr, "step_bench: %s\n", e.what()); // timed as refused
         }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (size_t i = 0; i < std::size(runs); i++)
+        unlink(rlefile(i).c_str());
+    rmdir(name);
     return 0;
 }

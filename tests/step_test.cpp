@@ -211,84 +211,157 @@ std::string refusal(const pattern &p, long n, long work = evolvework)
     return failure([&] { return evolve(p, n, "p", &left, &top, work); });
 }
 
-const std::string beyond = ", more than the 1024 x 1024 that lifeseed evolves";
+// The generation at which evolve stops p for the work bound work: the first that it refuses.
+long stopsat(const pattern &p, long work)
+{
+    const std::string why = refusal(p, 100000000, work);
+    const std::string at = "p: at generation ";
+    if (why.rfind(at, 0) != 0)
+        return -1;
+    return std::stol(why.substr(at.size()));
+}
 
-// The generation whose live cells first span more than evolvedside is where evolve stops; Golly
-// says which it is.
-TEST(evolve, RefusesWhatOutgrowsItsBox)
+const std::string spent = ", the work bound is spent (it allows " + std::to_string(evolvework) +
+                          " updates of a tile of 64 x 16 cells)";
+
+// What the old bound of 1,024 x 1,024 cells refused, the work bound takes; a gun stays refused,
+// at the budget and saying so, at a generation whose cells Golly agrees with.
+TEST(evolve, IsBoundedByWorkNotByBox)
 {
     struct run {
         const char *name;
         pattern p;
-        long n, stops; // the generation asked for, and the one at which it stops
+        long n;
     };
     const run runs[] = {
-        {"Gosper glider gun", drawn(gun), 1000000, 4026},
-        {"R-pentomino", drawn(rpentomino), 5000, 2102},
-        {"acorn", drawn(acorn), 5206, 2261},
+        {"acorn", drawn(acorn), 5206},
+        {"R-pentomino", drawn(rpentomino), 5000},
+        {"soup 200 x 200", soup(200, 200, 6), 5000},
     };
     tempdir work;
     for (const run &r : runs) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(refusal(r.p, r.n), "p: at generation " + std::to_string(r.stops) + " of " +
-                                         std::to_string(r.n) + ", its live cells span " +
-                                         boxof(golly(r.p, r.stops, work)) + beyond);
-        const std::string before = boxof(golly(r.p, r.stops - 1, work));
-        const long across = std::stol(before),
-                   down = std::stol(before.substr(before.find('x') + 1));
-        EXPECT_LE(across, evolvedside) << before;
-        EXPECT_LE(down, evolvedside) << before;
-        EXPECT_EQ(refusal(r.p, r.stops - 1), "read");
+        EXPECT_EQ(lifeseed(r.p, r.n), golly(r.p, r.n, work));
     }
+    const pattern g = drawn(gun);
+    const long stop = stopsat(g, evolvework);
+    EXPECT_GT(stop, 4000);
+    EXPECT_LT(stop, 1000000);
+    EXPECT_EQ(refusal(g, 1000000),
+              "p: at generation " + std::to_string(stop) + " of 1000000" + spent);
+    EXPECT_EQ(lifeseed(g, stop), golly(g, stop, work));
 }
 
-// Still lifes at the four corners of a box: a box that stays as it is while what is inside it
-// changes.
-picture cornered(int width, int height)
-{
-    picture p(height, std::string(width, '.'));
-    for (int y : {0, 1, height - 2, height - 1})
-        for (int x : {0, 1, width - 2, width - 1})
-            p[y][x] = 'O';
-    return p;
-}
-
-TEST(evolve, TakesBoxesUpToItsSide)
-{
-    const pattern widest = drawn(cornered(evolvedside, evolvedside));
-    long left, top;
-    const pattern q = evolve(widest, 1000000, "p", &left, &top);
-    EXPECT_EQ(rows(q), rows(widest));
-    EXPECT_EQ(left, 0);
-    EXPECT_EQ(top, 0);
-    EXPECT_EQ(refusal(drawn(cornered(evolvedside + 1, 4)), 1),
-              "p: at generation 0 of 1, its live cells span 1025 x 4" + beyond);
-    EXPECT_EQ(refusal(drawn(cornered(4, evolvedside + 1)), 0),
-              "p: at generation 0 of 0, its live cells span 4 x 1025" + beyond);
-}
-
-// A glider in the largest box, which it does not leave for hundreds of generations and where
-// nothing repeats: every generation costs the most that one can.
-pattern busiest()
-{
-    picture p = cornered(evolvedside, evolvedside);
-    for (size_t y = 0; y < glider.size(); y++)
-        p[10 + y].replace(10, glider[y].size(), glider[y]);
-    return drawn(p);
-}
-
-// The work bound takes evolvedgenerations generations of the largest box and no more, counted:
-// here a thousandth of it takes a thousandth of those generations.
+// The work is counted, so that a bound stops a pattern at one generation and never after: less
+// work stops it no later, and what it stops at is taken whole.
 TEST(evolve, CountsItsWorkAgainstTheBound)
 {
-    const pattern p = busiest();
-    const long work = evolvework / 1000, n = evolvedgenerations / 1000;
-    EXPECT_EQ(refusal(p, n, work), "read");
-    EXPECT_EQ(refusal(p, n + 1, work),
-              "p: at generation " + std::to_string(n) + " of " + std::to_string(n + 1) +
-                  ", the work bound is spent (it allows 100000 generations of 1024 x 1024 cells)");
+    const pattern p = drawn(gun);
+    long last = 0;
+    for (long work : {100L, 1000L, 10000L, 100000L, 1000000L}) {
+        SCOPED_TRACE(work);
+        const long stop = stopsat(p, work);
+        EXPECT_GE(stop, last);
+        EXPECT_EQ(refusal(p, stop, work), "read");
+        EXPECT_NE(refusal(p, stop + 1, work), "read");
+        last = stop;
+    }
+    EXPECT_GT(last, 1000);
     // Repeating patterns spend it only until they repeat.
-    EXPECT_EQ(refusal(drawn(glider), 1000000000, 1000), "read");
+    EXPECT_EQ(refusal(drawn(glider), 1000000000, 100), "read");
+    EXPECT_EQ(refusal(drawn(pentadecathlon), 1000000000, 100), "read");
+}
+
+// p's cells repeated across times, tilewidth apart, each in the middle rows of a tile.
+pattern repeated(const picture &p, long times)
+{
+    pattern out;
+    out.width = int(times * tilewidth);
+    out.height = tileheight;
+    out.cells.assign(size_t(out.width) * out.height, 0);
+    for (long i = 0; i < times; i++)
+        for (size_t y = 0; y < p.size(); y++)
+            for (size_t x = 0; x < p[y].size(); x++)
+                out.cells[(6 + y) * size_t(out.width) + size_t(i * tilewidth) + 20 + x] =
+                    p[y][x] == 'O';
+    return out;
+}
+
+// The tiles held at once are bounded, and so is the box of what is given back.
+TEST(evolve, BoundsItsMemory)
+{
+    EXPECT_EQ(refusal(repeated({"OOO"}, evolvedtiles), 100), "read");
+    EXPECT_EQ(refusal(repeated({"OOO"}, evolvedtiles + 1), 100),
+              "p: at generation 0 of 100, its live cells and those beside them take more than " +
+                  std::to_string(evolvedtiles) + " tiles of 64 x 16 cells");
+    // Two gliders flying apart, up and left and down and right, 4 generations a cell.
+    const pattern apart =
+        drawn({"OOO.....", "O.......", ".O......", "........", "......O.", ".......O", ".....OOO"});
+    const long n = 12000, side = n / 2 + 7;
+    ASSERT_GT(side * side, evolvedcells);
+    EXPECT_EQ(refusal(apart, n), "p: at generation 12000 of 12000, its live cells span " +
+                                     std::to_string(side) + " x " + std::to_string(side) +
+                                     ", more than the " + std::to_string(evolvedcells) +
+                                     " cells that lifeseed gives back");
+    long left, top;
+    const pattern q = evolve(apart, 8000, "p", &left, &top);
+    EXPECT_EQ(q.width, 8000 / 2 + 7);
+    EXPECT_EQ(left, -2000);
+    EXPECT_EQ(top, -2000);
+}
+
+// A glider started 10 cells inside the reach, flying towards it: it is refused at the first
+// generation at which one of its cells lies more than 10 cells past its start's top-left cell on
+// that side, as the same glider stepped from 0, 0 tells.
+TEST(evolve, ReachesTwoToTheThirtyAndNoFurther)
+{
+    struct run {
+        const char *name;
+        picture p;
+        long x, y; // where its top-left cell starts
+    };
+    const picture upleft = {"OOO", "O..", ".O."};
+    const long reach = evolvedreach;
+    const run runs[] = {
+        {"right", glider, reach - 10, 0},
+        {"left", upleft, -reach + 10, 0},
+        {"down", glider, 0, reach - 10},
+        {"up", upleft, 0, -reach + 10},
+    };
+    for (const run &r : runs) {
+        SCOPED_TRACE(r.name);
+        const pattern p = drawn(r.p);
+        const bool across = r.x != 0, forward = r.x + r.y > 0;
+        long expect = -1, spent = 0;
+        universeptr near = openplane(p);
+        for (long g = 1; g < 200 && expect < 0; g++) {
+            ASSERT_EQ(stepuniverse(*near, &spent, evolvework), "");
+            long left, top, width, height;
+            ASSERT_TRUE(livebox(*near, &left, &top, &width, &height));
+            const long first = across ? left : top, last = first + (across ? width : height) - 1;
+            if (forward ? last > 10 : first < -10)
+                expect = g;
+        }
+        ASSERT_GT(expect, 0);
+        universeptr far = openplane(p, r.x, r.y);
+        long g = 0;
+        std::string why;
+        while (why.empty() && g < 1000) {
+            why = stepuniverse(*far, &spent, evolvework);
+            g++;
+        }
+        EXPECT_EQ(why, "a live cell lies more than 1073741824 cells from generation 0's top-left "
+                       "cell");
+        EXPECT_EQ(g, expect);
+        // And up to there its cells are those stepped from 0, 0, moved.
+        universeptr again = openplane(p, r.x, r.y), there = openplane(p);
+        for (long k = 1; k < expect; k++) {
+            ASSERT_EQ(stepuniverse(*again, &spent, evolvework), "");
+            ASSERT_EQ(stepuniverse(*there, &spent, evolvework), "");
+        }
+        EXPECT_EQ(rows(window(*again, r.x - 20, r.y - 20, 60, 60)),
+                  rows(window(*there, -20, -20, 60, 60)));
+    }
 }
 
 TEST(recur, TellsWhatAPatternIs)
@@ -338,14 +411,15 @@ TEST(recur, TellsWhatAPatternIs)
 
 TEST(recur, StopsAtTheBounds)
 {
-    EXPECT_EQ(failure([] { return recur(drawn(gun), "gun"); }),
-              "gun: at generation 4026, its live cells span 1025 x 1011" + beyond +
-                  ", and it has not come back to its first generation");
-    EXPECT_EQ(failure([] { return recur(drawn(cornered(evolvedside + 1, 4)), "wide"); }),
-              "wide: at generation 0, its live cells span 1025 x 4" + beyond);
-    EXPECT_EQ(failure([] { return recur(busiest(), "box", evolvework / 1000); }),
-              "box: at generation 100, the work bound is spent (it allows 100000 generations of "
-              "1024 x 1024 cells), and it has not come back to its first generation");
+    const long stop = stopsat(drawn(gun), 100000);
+    EXPECT_EQ(failure([] { return recur(drawn(gun), "gun", 100000); }),
+              "gun: at generation " + std::to_string(stop) +
+                  ", the work bound is spent (it allows " + std::to_string(evolvework) +
+                  " updates of a tile of 64 x 16 cells), and it has not come back to its first "
+                  "generation");
+    EXPECT_EQ(failure([] { return recur(repeated({"OOO"}, evolvedtiles + 1), "wide"); }),
+              "wide: at generation 0, its live cells and those beside them take more than " +
+                  std::to_string(evolvedtiles) + " tiles of 64 x 16 cells");
 }
 
 TEST(apgcode, CheckedByEvolution)
@@ -372,10 +446,8 @@ TEST(apgcode, CheckedByEvolution)
         {"xs2_3", "apgcode xs2_3: a pattern that dies out at generation 1, not a still life"},
         {"xs4_f", "apgcode xs4_f: a pattern that never returns to its first generation, not a "
                   "still life"},
-        {"xs5_271", "apgcode xs5_271: at generation 2102, its live cells span 1001 x 1025" +
-                        beyond +
-                        ", and it has not come back to its first generation, so it is not "
-                        "known to be a still life"},
+        {"xs5_271", "apgcode xs5_271: a pattern that never returns to its first generation, "
+                    "not a still life"},
         // and malformed codes are the reader's to refuse, before any evolution
         {"XS4_33", "apgcode XS4_33, character 1: unexpected 'X'; an apgcode begins \"xs\", "
                    "\"xp\" or \"xq\", in lower case"},

@@ -15,13 +15,13 @@
 #include "bmpwrite.h"
 #include "collection.h"
 #include "formats.h"
+#include "future.h"
 #include "input.h"
 #include "orient.h"
 #include "output.h"
 #include "preview.h"
 #include "readpattern.h"
 #include "report.h"
-#include "step.h"
 
 static const char usage[] =
     "usage: lifeseed [-fn] [-o FILE] [--preview=GIF [--generations=N]] [--report]\n"
@@ -224,7 +224,7 @@ static void draw(bmpimage *board, const patternarg &a)
                                std::to_string(boardwidth) + " x " + std::to_string(boardheight) +
                                " board, and this seed is " + std::to_string(p.width) + " x " +
                                std::to_string(p.height));
-        p = boardcells(boardafter(boardof(p), a.generations, shown));
+        p = boardafter(p, a.generations, shown);
         p.seed = true;
     } else if (a.evolved) {
         p = evolve(p, a.generations, shown, &left, &top);
@@ -305,7 +305,7 @@ int main(int argc, char **argv)
             cells.height = boardheight;
             for (const uint8_t v : board.pixels)
                 cells.cells.push_back(v == live);
-            const boundedboard seed = boardof(cells);
+            const pattern &seed = cells;
             if (!o.preview.empty())
                 writepreview(preview, seed, previewframes(seed, o.generations));
             if (o.report)

@@ -95,28 +95,28 @@ struct rectangle {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-rectangle changed(const boundedboard &a, const boundedboard &b)
+rectangle changed(const pattern &a, const pattern &b)
 {
     rectangle r{boardwidth, boardheight, 0, 0};
-    const int from = std::min(a.top, b.top), to = std::max(a.bottom, b.bottom);
-    for (int y = from; y < to; y++)
-        for (int k = 0; k < boardwords; k++) {
-            const uint64_t d = a.words[size_t(y) * boardwords + size_t(k)] ^
-                               b.words[size_t(y) * boardwords + size_t(k)];
-            if (!d)
-                continue;
-            r.top = std::min(r.top, y);
-            r.bottom = y + 1;
-            r.left = std::min(r.left, 64 * k + __builtin_ctzll(d));
-            r.right = std::max(r.right, 64 * k + 64 - __builtin_clzll(d));
-        }
-    if (r.bottom == 0)
-        return rectangle{};
-    return r;
+    for (int y = 0; y < boardheight; y++) {
+        const uint8_t *p = &a.cells[size_t(y) * boardwidth], *q = &b.cells[size_t(y) * boardwidth];
+        if (std::equal(p, p + boardwidth, q))
+            continue;
+        int left = 0, right = boardwidth;
+        while (p[left] == q[left])
+            left++;
+        while (p[right - 1] == q[right - 1])
+            right--;
+        r.top = std::min(r.top, y);
+        r.bottom = y + 1;
+        r.left = std::min(r.left, left);
+        r.right = std::max(r.right, right);
+    }
+    return r.bottom == 0 ? rectangle{} : r;
 }
 
 // Writes one frame: the rectangle of board, after its delay; GIF_ERROR when giflib fails.
-int putframe(GifFileType *gif, const boundedboard &board, rectangle r)
+int putframe(GifFileType *gif, const pattern &board, rectangle r)
 {
     if (r.right <= r.left) // nothing changed: one pixel as it was, for the frame's delay
         r = rectangle{0, 0, 1, 1};
@@ -133,15 +133,16 @@ int putframe(GifFileType *gif, const boundedboard &board, rectangle r)
     GifPixelType line[boardwidth];
     for (int y = r.top; y < r.bottom; y++) {
         for (int x = r.left; x < r.right; x++)
-            line[x - r.left] = boardcell(board, x, y) ? 0 : 1; // black live, white dead
+            line[x - r.left] =
+                board.cells[size_t(y) * boardwidth + size_t(x)] ? 0 : 1; // black live
         if (EGifPutLine(gif, line, r.right - r.left) == GIF_ERROR)
             return GIF_ERROR;
     }
     return GIF_OK;
 }
 
-// The whole GIF, written to fd: false, with errno set, when it cannot be.
-bool gif(int fd, const boundedboard &seed, long frames, std::string *why)
+// The whole GIF, written to fd: false, with why, when it cannot be.
+bool gif(int fd, const pattern &seed, long frames, std::string *why)
 {
     sink s{fd};
     int error = 0;
@@ -161,13 +162,18 @@ bool gif(int fd, const boundedboard &seed, long frames, std::string *why)
               EGifPutExtensionBlock(gif, 3, loop) != GIF_ERROR &&
               EGifPutExtensionTrailer(gif) != GIF_ERROR;
     GifFreeMapObject(map);
-    boundedboard board = seed, last;
+    // Two boards, the frame's and the last, whatever the number of frames.
+    const universeptr u = boundedboard(seed);
+    pattern board = seed, last;
     for (long k = 0; ok && k < frames; k++) {
+        if (k > 0) {
+            stepboard(*u);
+            last.cells.swap(board.cells);
+            board = boardof(*u);
+        }
         const rectangle r =
             k == 0 ? rectangle{0, 0, boardwidth, boardheight} : changed(last, board);
         ok = putframe(gif, board, r) != GIF_ERROR;
-        last = board;
-        stepboard(board);
     }
     const int saved = errno;
     if (!ok)
@@ -221,7 +227,7 @@ seedoutput previewtarget(const std::string &name, const std::vector<std::string>
     return out;
 }
 
-long previewframes(const boundedboard &seed, long generations)
+long previewframes(const pattern &seed, long generations)
 {
     if (generations >= 0)
         return generations + 1;
@@ -229,7 +235,7 @@ long previewframes(const boundedboard &seed, long generations)
     return s.settled() ? s.mu + s.period : defaultpreviewframes;
 }
 
-void writepreview(const seedoutput &out, const boundedboard &seed, long frames)
+void writepreview(const seedoutput &out, const pattern &seed, long frames)
 {
     std::string why;
     try {

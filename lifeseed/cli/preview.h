@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "future.h"
 #include "output.h"
-#include "step.h"
 
 // The most frames --generations asks for past generation 0, and the most a preview shows without
 // it.
@@ -20,12 +20,12 @@ constexpr long defaultpreviewframes = 1000;
 seedoutput previewtarget(const std::string &name, const std::vector<std::string> &inputs,
                          const seedoutput *seed, bool force);
 
-// How many frames a preview of seed shows: generations 0 to generations when it is 0 or more;
-// else each generation once until the board repeats one it has shown, at most
+// How many frames a preview of seed (boardwidth x boardheight) shows: generations 0 to generations
+// when it is 0 or more; else each generation once until the board repeats one it has shown, at most
 // defaultpreviewframes.
-long previewframes(const boundedboard &seed, long generations);
+long previewframes(const pattern &seed, long generations);
 
 // Writes frames generations of seed, from generation 0, as a looping GIF of boardwidth x
 // boardheight pixels, live black on dead white, 2 centiseconds a frame; each frame after the
 // first is only the rectangle that changed. Throws why not.
-void writepreview(const seedoutput &out, const boundedboard &seed, long frames);
+void writepreview(const seedoutput &out, const pattern &seed, long frames);

@@ -17,6 +17,11 @@
 namespace
 {
 
+long livecount(const pattern &p)
+{
+    return std::count(p.cells.begin(), p.cells.end(), 1);
+}
+
 // Whether a pattern file's first '#C' line, among the comments before its cells, begins with
 // kind.
 bool kindis(const std::string &text, const std::string &kind)
@@ -80,15 +85,15 @@ std::map<std::string, std::string> collectioncodes(const std::string &folder)
     return codes;
 }
 
-std::string report(const boundedboard &seed, const std::string &shown,
+std::string report(const pattern &seed, const std::string &shown,
                    const std::map<std::string, std::string> &names)
 {
     const std::string board = std::to_string(boardwidth) + " x " + std::to_string(boardheight);
     std::string out =
-        shown + ": " + many(population(seed), "live cell") + " on the " + board + " board\n";
-    boundedboard end;
+        shown + ": " + many(livecount(seed), "live cell") + " on the " + board + " board\n";
+    pattern end;
     const settling s = settle(seed, settlelimit, &end);
-    const long cells = population(end);
+    const long cells = livecount(end);
     if (!s.settled())
         return out + "has not settled by generation " + std::to_string(settlelimit) + ", with " +
                many(cells, "live cell") + "\n";

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "step.h"
+#include "future.h"
 
 // The canonical apgcode of each still life and oscillator of the collection in folder, and its
 // name; empty when there is no collection. Patterns whose first '#C' line says neither are left
@@ -15,5 +15,5 @@ std::map<std::string, std::string> collectioncodes(const std::string &folder);
 
 // The report of seed, under the name shown (the output's, or "seed"), naming objects by names
 // where they have one: its first line, how it settles, and what it leaves, a line for each kind.
-std::string report(const boundedboard &seed, const std::string &shown,
+std::string report(const pattern &seed, const std::string &shown,
                    const std::map<std::string, std::string> &names);

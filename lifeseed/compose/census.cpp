@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "board.h"
 #include "orient.h"
 
 namespace
@@ -50,67 +51,141 @@ int root(std::vector<int> &parent, int a)
     return a;
 }
 
-// The board's live cells in the box of x +- 2, y +- 2, clipped to the board.
-bool near(const boundedboard &b, int x, int y)
+// A universe's live cells: the box they span on the board, and its cells.
+struct boxcells {
+    long left = 0, top = 0;
+    pattern p;
+};
+
+boxcells boxof(const universe &u)
 {
-    for (int v = std::max(0, y - 2); v <= std::min(boardheight - 1, y + 2); v++)
-        for (int u = std::max(0, x - 2); u <= std::min(boardwidth - 1, x + 2); u++)
-            if (boardcell(b, u, v))
+    boxcells c;
+    long width, height;
+    if (livebox(u, &c.left, &c.top, &width, &height))
+        c.p = window(u, c.left, c.top, int(width), int(height));
+    return c;
+}
+
+bool cellat(const boxcells &c, long x, long y)
+{
+    x -= c.left;
+    y -= c.top;
+    return x >= 0 && y >= 0 && x < c.p.width && y < c.p.height &&
+           c.p.cells[size_t(y) * c.p.width + size_t(x)];
+}
+
+// Whether a live cell lies within 2 cells of x, y, across and down.
+bool near(const boxcells &c, long x, long y)
+{
+    if (x + 2 < c.left || y + 2 < c.top || x - 2 >= c.left + c.p.width ||
+        y - 2 >= c.top + c.p.height)
+        return false;
+    for (long v = y - 2; v <= y + 2; v++)
+        for (long u = x - 2; u <= x + 2; u++)
+            if (cellat(c, u, v))
                 return true;
     return false;
 }
 
-// Gathers the pieces into their groups, by the root of each: each group's cells at the settled
-// generation, in the order of the groups' first pieces.
-void joinpieces(const std::vector<boundedboard> &pieces, std::vector<int> &parent,
-                std::vector<int> *roots, std::vector<boundedboard> *groups)
+// Whether a cell just outside the board would be born in the next generation on the open plane.
+// A cell beyond an edge has its live neighbours on that edge alone, so it is born beside three
+// edge cells in a line; beyond a corner there is one.
+bool bornoutside(const boxcells &c)
+{
+    const int w = c.p.width, h = c.p.height;
+    const auto live = [&](int x, int y) { return c.p.cells[size_t(y) * w + size_t(x)] != 0; };
+    const auto alongrow = [&](int y) {
+        for (int x = 1; x + 1 < w; x++)
+            if (live(x - 1, y) && live(x, y) && live(x + 1, y))
+                return true;
+        return false;
+    };
+    const auto alongcolumn = [&](int x) {
+        for (int y = 1; y + 1 < h; y++)
+            if (live(x, y - 1) && live(x, y) && live(x, y + 1))
+                return true;
+        return false;
+    };
+    if (w == 0)
+        return false;
+    return (c.top == 0 && alongrow(0)) || (c.top + h == boardheight && alongrow(h - 1)) ||
+           (c.left == 0 && alongcolumn(0)) || (c.left + w == boardwidth && alongcolumn(w - 1));
+}
+
+// The board with the cells at the given places live.
+pattern boardwith(const std::vector<int> &cells)
+{
+    pattern p;
+    p.width = boardwidth;
+    p.height = boardheight;
+    p.cells.assign(size_t(boardwidth) * boardheight, 0);
+    for (const int at : cells)
+        p.cells[size_t(at)] = 1;
+    return p;
+}
+
+// The pieces' groups, by the root of each: each group's board at the settled generation, in the
+// order of the groups' first pieces.
+std::vector<universeptr> joinpieces(const std::vector<std::vector<int>> &pieces,
+                                    std::vector<int> &parent, std::vector<int> *roots)
 {
     roots->clear();
-    groups->clear();
+    std::vector<std::vector<int>> cells;
     for (size_t i = 0; i < pieces.size(); i++) {
         const int r = root(parent, int(i));
-        const auto at = std::find(roots->begin(), roots->end(), r);
+        auto at = std::find(roots->begin(), roots->end(), r);
         if (at == roots->end()) {
             roots->push_back(r);
-            groups->push_back(pieces[i]);
-            continue;
+            cells.emplace_back();
+            at = roots->end() - 1;
         }
-        boundedboard &g = (*groups)[size_t(at - roots->begin())];
-        for (size_t w = 0; w < g.words.size(); w++)
-            g.words[w] |= pieces[i].words[w];
-        g.top = std::min(g.top, pieces[i].top);
-        g.bottom = std::max(g.bottom, pieces[i].bottom);
+        std::vector<int> &into = cells[size_t(at - roots->begin())];
+        into.insert(into.end(), pieces[i].begin(), pieces[i].end());
     }
+    std::vector<universeptr> groups;
+    for (const std::vector<int> &c : cells)
+        groups.push_back(boundedboard(boardwith(c)));
+    return groups;
 }
 
 // Evolves the groups apart beside the board over a period; at the first generation where together
 // they make another board, joins the groups within 2 cells of a cell that differs, in that
 // generation or the one before, and says whether any were joined.
-bool joinwhere(const boundedboard &settled, long period, const std::vector<boundedboard> &start,
+bool joinwhere(const pattern &settled, long period, std::vector<universeptr> &groups,
                const std::vector<int> &roots, std::vector<int> &parent)
 {
-    std::vector<boundedboard> groups = start, before;
-    boundedboard own = settled;
+    const universeptr own = boundedboard(settled);
+    std::vector<boxcells> before, now;
+    for (const universeptr &g : groups)
+        before.push_back(boxof(*g));
+    std::vector<uint8_t> together(size_t(boardwidth) * boardheight);
     for (long gen = 1; gen <= period; gen++) {
-        before = groups;
-        stepboard(own);
-        boundedboard together;
-        together.bottom = boardheight;
-        for (boundedboard &g : groups) {
-            stepboard(g);
-            for (size_t w = 0; w < g.words.size(); w++)
-                together.words[w] |= g.words[w];
+        stepboard(*own);
+        now.clear();
+        std::fill(together.begin(), together.end(), 0);
+        for (universeptr &g : groups) {
+            stepboard(*g);
+            now.push_back(boxof(*g));
+            const boxcells &c = now.back();
+            for (int y = 0; y < c.p.height; y++)
+                for (int x = 0; x < c.p.width; x++)
+                    together[size_t(c.top + y) * boardwidth + size_t(c.left + x)] |=
+                        c.p.cells[size_t(y) * c.p.width + size_t(x)];
         }
-        if (sameboard(together, own))
+        const pattern board = boardof(*own);
+        if (board.cells == together) {
+            before.swap(now);
             continue;
+        }
         bool joined = false;
         for (int y = 0; y < boardheight; y++)
             for (int x = 0; x < boardwidth; x++) {
-                if (boardcell(together, x, y) == boardcell(own, x, y))
+                const size_t at = size_t(y) * boardwidth + size_t(x);
+                if (board.cells[at] == together[at])
                     continue;
                 int first = -1;
                 for (size_t k = 0; k < groups.size(); k++) {
-                    if (!near(groups[k], x, y) && !near(before[k], x, y))
+                    if (!near(now[k], x, y) && !near(before[k], x, y))
                         continue;
                     const int r = root(parent, roots[k]);
                     if (first < 0)
@@ -183,73 +258,77 @@ std::string canonicalapgcode(const std::vector<pattern> &phases)
     return prefix + "_" + best;
 }
 
-census takecensus(const boundedboard &settled, long period)
+census takecensus(const pattern &settled, long period)
 {
     census result;
     // The cells live in any generation of the period, and their 8-connected pieces.
-    boundedboard everlive = settled, now = settled;
-    for (long g = 1; g < period; g++) {
-        stepboard(now);
-        for (size_t i = 0; i < now.words.size(); i++)
-            everlive.words[i] |= now.words[i];
-        everlive.top = std::min(everlive.top, now.top);
-        everlive.bottom = std::max(everlive.bottom, now.bottom);
-    }
-    std::vector<int> piece(size_t(boardwidth) * boardheight, -1);
-    std::vector<boundedboard> pieces; // each piece's cells at the settled generation
-    std::vector<int> stack;
-    for (int y = everlive.top; y < everlive.bottom; y++)
-        for (int x = 0; x < boardwidth; x++) {
-            if (!boardcell(everlive, x, y) || piece[size_t(y) * boardwidth + x] >= 0)
-                continue;
-            const int id = int(pieces.size());
-            pieces.emplace_back();
-            piece[size_t(y) * boardwidth + x] = id;
-            stack.assign(1, y * boardwidth + x);
-            while (!stack.empty()) {
-                const int at = stack.back(), cx = at % boardwidth, cy = at / boardwidth;
-                stack.pop_back();
-                if (boardcell(settled, cx, cy))
-                    setboardcell(pieces.back(), cx, cy);
-                for (int v = std::max(0, cy - 1); v <= std::min(boardheight - 1, cy + 1); v++)
-                    for (int u = std::max(0, cx - 1); u <= std::min(boardwidth - 1, cx + 1); u++)
-                        if (boardcell(everlive, u, v) && piece[size_t(v) * boardwidth + u] < 0) {
-                            piece[size_t(v) * boardwidth + u] = id;
-                            stack.push_back(v * boardwidth + u);
-                        }
-            }
+    std::vector<uint8_t> everlive(size_t(boardwidth) * boardheight);
+    {
+        const universeptr u = boundedboard(settled);
+        for (long g = 0; g < period; g++) {
+            const boxcells c = boxof(*u);
+            for (int y = 0; y < c.p.height; y++)
+                for (int x = 0; x < c.p.width; x++)
+                    everlive[size_t(c.top + y) * boardwidth + size_t(c.left + x)] |=
+                        c.p.cells[size_t(y) * c.p.width + size_t(x)];
+            stepboard(*u);
         }
+    }
+    std::vector<int> piece(everlive.size(), -1);
+    std::vector<std::vector<int>> pieces; // each piece's live cells at the settled generation
+    std::vector<int> stack;
+    for (int start = 0; start < int(everlive.size()); start++) {
+        if (!everlive[size_t(start)] || piece[size_t(start)] >= 0)
+            continue;
+        const int id = int(pieces.size());
+        pieces.emplace_back();
+        piece[size_t(start)] = id;
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const int at = stack.back(), cx = at % boardwidth, cy = at / boardwidth;
+            stack.pop_back();
+            if (settled.cells[size_t(at)])
+                pieces.back().push_back(at);
+            for (int v = std::max(0, cy - 1); v <= std::min(boardheight - 1, cy + 1); v++)
+                for (int u = std::max(0, cx - 1); u <= std::min(boardwidth - 1, cx + 1); u++) {
+                    const int next = v * boardwidth + u;
+                    if (everlive[size_t(next)] && piece[size_t(next)] < 0) {
+                        piece[size_t(next)] = id;
+                        stack.push_back(next);
+                    }
+                }
+        }
+    }
 
     // Pieces evolved apart until they make the board's own generations, joined where they do not.
     std::vector<int> parent(pieces.size());
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> roots;
-    std::vector<boundedboard> groups;
     for (;;) {
-        joinpieces(pieces, parent, &roots, &groups);
+        std::vector<universeptr> groups = joinpieces(pieces, parent, &roots);
         if (!joinwhere(settled, period, groups, roots, parent))
             break;
     }
 
     // An object that would give birth past the edge is held by it; any other repeats alone on
     // the open plane as on the board, and its phases name it.
-    for (const boundedboard &object : groups) {
-        boundedboard b = object;
+    for (const universeptr &object : joinpieces(pieces, parent, &roots)) {
+        const universeptr u = copyuniverse(*object);
         bool held = false;
         std::vector<pattern> phases;
         for (long gen = 0; gen < period; gen++) {
-            if ((held = bornoutside(b)))
+            const boxcells c = boxof(*u);
+            if ((held = bornoutside(c)))
                 break;
-            if (gen > 0 && sameboard(b, object)) // its own period, a divisor of the board's
+            if (gen > 0 && samecells(*u, *object)) // its own period, a divisor of the board's
                 break;
-            phases.push_back(boardcells(b));
-            stepboard(b);
+            phases.push_back(c.p);
+            stepboard(*u);
         }
-        if (held) {
-            result.edgecells += population(object);
-            continue;
-        }
-        result.objects[canonicalapgcode(phases)]++;
+        if (held)
+            result.edgecells += population(*object);
+        else
+            result.objects[canonicalapgcode(phases)]++;
     }
     return result;
 }

@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "future.h"
 #include "pattern.h"
-#include "step.h"
 
 struct census {
     std::map<std::string, long> objects; // how many of each, by canonical apgcode
     long edgecells = 0;                  // the live cells of the objects that the edge holds
 };
 
-// The objects of a board that repeats every period generations (settle's, at generation mu):
+// The objects of a board (boardwidth x boardheight) that repeats every period generations
+// (settle's, at generation mu):
 // the 8-connected pieces of the cells live in any generation of the period, each evolved alone on
 // the board over a period; wherever together they make a board other than the board's own, the
 // pieces within 2 cells of such a cell are joined, until none differs. An object that would give
 // birth past the edge on the open plane is held by the edge; any other is a still life or an
 // oscillator.
-census takecensus(const boundedboard &settled, long period);
+census takecensus(const pattern &settled, long period);
 
 // The canonical apgcode of a still life (one phase) or an oscillator (its phases in order, as
 // many as its period): "xs" and the population or "xp" and the period, '_', then the extended

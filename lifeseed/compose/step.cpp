@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The stepper: Conway's rule 64 cells a word over the rows of the live cells' box that can change,
-// and the exact recurrence of a pattern, which lets an evolution skip the periods of one that
-// repeats.
+// The stepper: Conway's rule on tiles of 64 x 16 cells, computing only the tiles that can change,
+// on the unbounded plane or on a bounded board; and the exact recurrence of a pattern, which lets
+// an evolution skip the periods of one that repeats.
 #include "step.h"
 
 #include "text.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -17,302 +16,718 @@ namespace
 {
 
 using word = uint64_t;
+constexpr int rows = tileheight;
+static_assert(tilewidth == 64, "a tile's row is a word");
 
-// A row of the plane is rowwords words with its cells interleaved: cell x is bit x / rowwords of
-// word x % rowwords. A cell's west and east neighbours are then the same bit of the words beside
-// its own (but at the row's two ends), so a generation shifts no word into another. A row's 1,152
-// cells hold the widest box evolved, the ring around it where cells can be born, and room to move
-// before the box is moved back to the middle.
-constexpr int rowwords = 18;
-constexpr int rowcells = 64 * rowwords;
-// In memory each row stands between the words that its end cells see beyond it: its last word a
-// cell on, before it, and its first word a cell back, after it.
-constexpr int stride = rowwords + 2;
-// Rows enough for the tallest box, its ring, and room to move.
-constexpr int planerows = 2 * evolvedside;
-static_assert(rowcells >= evolvedside + 2 + 2 * rowwords, "a row holds the widest box and ring");
-
-// The live cells of a pattern, and where they lie.
-struct plane {
-    std::vector<word> cells = std::vector<word>(size_t(stride) * planerows); // dead outside the box
-    // Whether each row changed in the last generation; 1 also where it is not known.
-    std::vector<uint8_t> changed = std::vector<uint8_t>(planerows, 1);
-    long originx = 0, originy = 0; // where the plane's cell 0, 0 lies from the pattern's top-left
-    bool live = false;             // whether any cell is
-    int left = 0, top = 0, right = 0, bottom = 0; // the box of the live cells, inclusive
+// Where each tile is, by its place: open addressing, a tile's index or 0 in each slot.
+struct tilemap {
+    std::vector<uint64_t> keys = std::vector<uint64_t>(16);
+    std::vector<int32_t> values = std::vector<int32_t>(16);
+    int shift = 60; // 64 - log2 of the slots
+    long count = 0;
 };
 
-word *row(plane &u, int y)
+uint64_t keyof(long x, long y)
 {
-    return &u.cells[size_t(y) * stride + 1];
+    return uint64_t(uint32_t(x)) << 32 | uint32_t(y);
 }
 
-const word *row(const plane &u, int y)
+size_t home(const tilemap &m, uint64_t key)
 {
-    return &u.cells[size_t(y) * stride + 1];
+    return size_t((key * 0x9E3779B97F4A7C15u) >> m.shift);
 }
 
-// The words beyond a row's ends, as its end cells see them.
-void setends(word *r)
+int32_t lookup(const tilemap &m, uint64_t key)
 {
-    r[-1] = r[rowwords - 1] << 1;
-    r[rowwords] = r[0] >> 1;
+    const size_t mask = m.keys.size() - 1;
+    for (size_t i = home(m, key);; i = (i + 1) & mask)
+        if (!m.values[i] || m.keys[i] == key)
+            return m.values[i];
 }
 
-// Each cell's live neighbours in its own row, west and east (h1 h0, in binary), and those with the
-// cell itself (s1 s0).
-struct sums {
-    word h0[rowwords], h1[rowwords], s0[rowwords], s1[rowwords];
+void insert(tilemap &m, uint64_t key, int32_t value)
+{
+    if (size_t(m.count + 1) * 2 > m.keys.size()) {
+        tilemap larger;
+        larger.keys.assign(m.keys.size() * 2, 0);
+        larger.values.assign(m.keys.size() * 2, 0);
+        larger.shift = m.shift - 1;
+        for (size_t i = 0; i < m.keys.size(); i++)
+            if (m.values[i])
+                insert(larger, m.keys[i], m.values[i]);
+        m = std::move(larger);
+    }
+    const size_t mask = m.keys.size() - 1;
+    size_t i = home(m, key);
+    while (m.values[i])
+        i = (i + 1) & mask;
+    m.keys[i] = key;
+    m.values[i] = value;
+    m.count++;
+}
+
+// Removes a key that is there, moving back the keys after it that would no longer be found.
+void erase(tilemap &m, uint64_t key)
+{
+    const size_t mask = m.keys.size() - 1;
+    size_t i = home(m, key);
+    while (m.keys[i] != key || !m.values[i])
+        i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask; m.values[j]; j = (j + 1) & mask) {
+        const size_t k = home(m, m.keys[j]);
+        // The key at j stays unless its home lies cyclically outside (i, j].
+        if (i <= j ? (k <= i || k > j) : (k <= i && k > j)) {
+            m.keys[i] = m.keys[j];
+            m.values[i] = m.values[j];
+            i = j;
+        }
+    }
+    m.values[i] = 0;
+    m.count--;
+}
+
+// The eight neighbours of a tile, clockwise from north, and the opposite of each is four on.
+constexpr int north = 0, northeast = 1, east = 2, southeast = 3, south = 4, southwest = 5, west = 6,
+              northwest = 7;
+constexpr int towardx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, towardy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// 64 x 16 cells: bit i of row r is the cell i right of the tile's left edge, r below its top.
+struct tile {
+    word cells[rows];
+    int32_t x = 0, y = 0;            // its place, in tiles: its top-left cell is at 64 x, 16 y
+    int32_t next[8] = {};            // the neighbours' indices, 0 where there is none
+    uint32_t stamp = 0;              // the generation it was last listed to compute in
+    int32_t from = 0, to = rows - 1; // the rows to compute then: only those can change
+    int32_t population = 0;
+    int32_t at = 0;         // its index in the list of tiles held
+    word mask = ~word(0);   // the cells of a row on the board
+    int32_t onboard = rows; // the rows on the board
+    bool beyond = false;    // whether some of its cells lie beyond the reach
+    // Its shares of the sums of places and of the fingerprint; those across and the fingerprint's
+    // are worked out only when asked for: changed says they are not yet.
+    bool changed = false;
+    long sumx = 0, sumy = 0;
+    uint64_t print = 0;
 };
 
-inline void sumrow(const word *__restrict r, sums *__restrict s)
+} // namespace
+
+struct universe {
+    std::vector<tile> tiles = std::vector<tile>(1); // tiles[0] is none: dead, never written
+    std::vector<int32_t> unused;                    // indices of tiles to use again
+    std::vector<int32_t> held;                      // indices of the tiles held, in no order
+    tilemap map;
+    std::vector<int32_t> listed, following; // the tiles to compute now, and in the next generation
+    std::vector<word> computed;             // their next cells, 16 words a tile listed
+    std::vector<int32_t> emptied;
+    std::vector<int32_t> changed; // tiles whose shares are not yet counted (or let go since)
+    uint32_t stamp = 1;           // the generation the tiles are being listed for
+    bool bounded = false;
+    long width = 0, height = 0; // a bounded board's
+    long generation = 0, population = 0;
+    // The sums of the live cells' places, to tell how a generation may have moved, and the
+    // fingerprint, over the tiles not changed.
+    long sumx = 0, sumy = 0;
+    uint64_t print = 0;
+    bool beyond = false; // whether a live cell passed the reach
+};
+
+void universefree::operator()(universe *u) const
 {
-    for (int k = 0; k < rowwords; k++) {
-        const word west = r[k - 1], cell = r[k], east = r[k + 1];
-        const word h0 = west ^ east, h1 = west & east;
-        s->h0[k] = h0;
-        s->h1[k] = h1;
-        s->s0[k] = h0 ^ cell;
-        s->s1[k] = h1 | (h0 & cell);
+    delete u;
+}
+
+namespace
+{
+
+// Where the cells of a word lie, summed: bit k of each place, counted.
+inline __attribute__((always_inline)) long placesum(word w)
+{
+    const word masks[6] = {0xAAAAAAAAAAAAAAAA, 0xCCCCCCCCCCCCCCCC, 0xF0F0F0F0F0F0F0F0,
+                           0xFF00FF00FF00FF00, 0xFFFF0000FFFF0000, 0xFFFFFFFF00000000};
+    long sum = 0;
+    for (int k = 0; k < 6; k++)
+        sum += long(__builtin_popcountll(w & masks[k])) << k;
+    return sum;
+}
+
+inline __attribute__((always_inline)) uint64_t mixed(uint64_t v)
+{
+    v ^= v >> 30;
+    v *= 0xBF58476D1CE4E5B9u;
+    v ^= v >> 27;
+    v *= 0x94D049BB133111EBu;
+    return v ^ (v >> 31);
+}
+
+// A tile's share of the fingerprint: 0 when empty, so that tiles held or not make no difference.
+inline __attribute__((always_inline)) uint64_t printof(const tile &t)
+{
+    if (!t.population)
+        return 0;
+    uint64_t h = keyof(t.x, t.y) * 0xD6E8FEB86659FD93u;
+    for (int r = 0; r < rows; r++)
+        h += t.cells[r] * (0x9E3779B97F4A7C15u * uint64_t(2 * r + 1));
+    return mixed(h);
+}
+
+// A new empty tile at x, y, linked to its neighbours; 0 off a bounded board.
+int32_t maketile(universe &u, long x, long y)
+{
+    if (u.bounded && (x < 0 || y < 0 || x * tilewidth >= u.width || y * rows >= u.height))
+        return 0;
+    int32_t i;
+    if (!u.unused.empty()) {
+        i = u.unused.back();
+        u.unused.pop_back();
+        u.tiles[size_t(i)] = tile();
+    } else {
+        i = int32_t(u.tiles.size());
+        u.tiles.emplace_back();
+    }
+    tile &t = u.tiles[size_t(i)];
+    std::fill_n(t.cells, rows, 0);
+    t.x = int32_t(x);
+    t.y = int32_t(y);
+    if (u.bounded) {
+        const long across = u.width - x * tilewidth, down = u.height - y * rows;
+        if (across < tilewidth)
+            t.mask = (word(1) << across) - 1;
+        if (down < rows)
+            t.onboard = int32_t(down);
+    } else {
+        t.beyond = x * tilewidth < -evolvedreach || x * tilewidth + tilewidth - 1 > evolvedreach ||
+                   y * rows < -evolvedreach || y * rows + rows - 1 > evolvedreach;
+    }
+    for (int k = 0; k < 8; k++) {
+        const int32_t n = lookup(u.map, keyof(x + towardx[k], y + towardy[k]));
+        t.next[k] = n;
+        if (n)
+            u.tiles[size_t(n)].next[(k + 4) & 7] = i;
+    }
+    insert(u.map, keyof(x, y), i);
+    t.at = int32_t(u.held.size());
+    u.held.push_back(i);
+    return i;
+}
+
+void freetile(universe &u, int32_t i)
+{
+    tile &t = u.tiles[size_t(i)];
+    for (int k = 0; k < 8; k++)
+        if (t.next[k])
+            u.tiles[size_t(t.next[k])].next[(k + 4) & 7] = 0;
+    erase(u.map, keyof(t.x, t.y));
+    t.changed = false; // empty: its shares are 0, or out of the sums since it changed
+    const int32_t last = u.held.back();
+    u.held[size_t(t.at)] = last;
+    u.tiles[size_t(last)].at = t.at;
+    u.held.pop_back();
+    u.unused.push_back(i);
+}
+
+// Lists rows from to to of tile i to compute in the generation being listed for.
+inline __attribute__((always_inline)) void list(universe &u, int32_t i, int from, int to)
+{
+    tile &t = u.tiles[size_t(i)];
+    if (t.stamp != u.stamp) {
+        t.stamp = u.stamp;
+        t.from = from;
+        t.to = to;
+        u.following.push_back(i);
+    } else {
+        t.from = std::min(t.from, from);
+        t.to = std::max(t.to, to);
     }
 }
 
-// Makes row r its next generation from the sums of the rows above and below it and its own, ORs
-// each of its words into column, and the changes into *changes; returns the OR of its words.
-inline word nextrow(word *__restrict r, const sums *__restrict above, const sums *__restrict own,
-                    const sums *__restrict below, word *__restrict column, word *changes)
+// Lists rows from to to of tile i's neighbour k, made if there is none.
+inline __attribute__((always_inline)) void wake(universe &u, int32_t i, int k, int from, int to)
 {
-    word any = 0, changed = 0;
-    for (int k = 0; k < rowwords; k++) {
-        // The eight neighbours: three above (a1 a0), two beside (m1 m0), three below (b1 b0).
-        const word a0 = above->s0[k], a1 = above->s1[k], m0 = own->h0[k], m1 = own->h1[k];
-        const word b0 = below->s0[k], b1 = below->s1[k];
-        // a0 + m0 + b0 = x0 + 2 carry, so the count is x0 + 2 (a1 + m1 + b1 + carry): two or three
-        // when exactly one of those four is set.
-        const word t = a0 ^ m0, x0 = t ^ b0, carry = (a0 & m0) | (t & b0);
-        const word p = a1 ^ m1, q = a1 & m1, u = b1 ^ carry, v = b1 & carry;
-        const word next = (x0 | r[k]) & (p ^ u) & ~(q | v);
-        changed |= next ^ r[k];
-        r[k] = next;
-        any |= next;
-        column[k] |= next;
+    int32_t n = u.tiles[size_t(i)].next[k];
+    if (!n) {
+        const tile &t = u.tiles[size_t(i)];
+        n = maketile(u, long(t.x) + towardx[k], long(t.y) + towardy[k]);
     }
-    *changes = changed;
-    return any;
+    if (n)
+        list(u, n, from, to);
+}
+
+// Lists what a change of tile i's cells, by the bits of change, can change next: the rows of
+// the tile itself beside those changed, and those of each neighbour along whose side or at whose
+// corner a cell changed.
+inline __attribute__((always_inline)) void wakeby(universe &u, int32_t i, const word *change)
+{
+    // Bit r of each: whether row r changed, and at its west and east ends.
+    unsigned changed = 0, westend = 0, eastend = 0;
+    for (int r = 0; r < rows; r++) {
+        changed |= unsigned(change[r] != 0) << r;
+        westend |= unsigned(change[r] & 1) << r;
+        eastend |= unsigned(change[r] >> 63) << r;
+    }
+    if (!changed)
+        return;
+    const auto first = [](unsigned bits) { return std::max(__builtin_ctz(bits) - 1, 0); };
+    const auto last = [](unsigned bits) { return std::min(32 - __builtin_clz(bits), rows - 1); };
+    list(u, i, first(changed), last(changed));
+    const word top = change[0], bottom = change[rows - 1];
+    if (top) {
+        wake(u, i, north, rows - 1, rows - 1);
+        if (top & 1)
+            wake(u, i, northwest, rows - 1, rows - 1);
+        if (top >> 63)
+            wake(u, i, northeast, rows - 1, rows - 1);
+    }
+    if (bottom) {
+        wake(u, i, south, 0, 0);
+        if (bottom & 1)
+            wake(u, i, southwest, 0, 0);
+        if (bottom >> 63)
+            wake(u, i, southeast, 0, 0);
+    }
+    if (westend)
+        wake(u, i, west, first(westend), last(westend));
+    if (eastend)
+        wake(u, i, east, first(eastend), last(eastend));
+}
+
+// Four rows at a time: the compiler makes each operation one instruction with AVX2, two without.
+// (Such vectors are passed only to functions that are always inlined: no call's ABI changes.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef word lanes __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) lanes load(const word *p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline __attribute__((always_inline)) void store(word *p, lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The next cells of every tile listed, from the cells of the tile and its neighbours, into
+// u.computed. Each cell's neighbours are counted 64 at a time by bitwise adders.
+inline __attribute__((always_inline)) void compute(universe &u)
+{
+    u.computed.resize(u.listed.size() * rows);
+    const tile *tiles = u.tiles.data();
+    for (size_t a = 0; a < u.listed.size(); a++) {
+        const tile &t = tiles[u.listed[a]];
+        // Rows 1 to 16 the tile's, 0 and 17 those beside it, 18 and 19 none; each with the cells
+        // west and east of it.
+        word c[rows + 4], wc[rows + 4], ec[rows + 4];
+        c[0] = tiles[t.next[north]].cells[rows - 1];
+        wc[0] = tiles[t.next[northwest]].cells[rows - 1];
+        ec[0] = tiles[t.next[northeast]].cells[rows - 1];
+        std::memcpy(c + 1, t.cells, sizeof t.cells);
+        std::memcpy(wc + 1, tiles[t.next[west]].cells, sizeof t.cells);
+        std::memcpy(ec + 1, tiles[t.next[east]].cells, sizeof t.cells);
+        c[rows + 1] = tiles[t.next[south]].cells[0];
+        wc[rows + 1] = tiles[t.next[southwest]].cells[0];
+        ec[rows + 1] = tiles[t.next[southeast]].cells[0];
+        c[rows + 2] = c[rows + 3] = wc[rows + 2] = wc[rows + 3] = ec[rows + 2] = ec[rows + 3] = 0;
+        // Each cell's live neighbours in its own row, west and east (h1 h0, in binary), and with
+        // the cell itself (s1 s0).
+        // Only the groups of four rows that hold rows to compute, and the rows beside them.
+        const int firstrow = t.from & ~3, lastrow = t.to | 3;
+        word h0[rows + 4], h1[rows + 4], s0[rows + 4], s1[rows + 4];
+        for (int r = firstrow; r <= lastrow + 2; r += 4) {
+            const lanes cell = load(c + r);
+            const lanes left = cell << 1 | load(wc + r) >> 63;
+            const lanes right = cell >> 1 | load(ec + r) << 63;
+            const lanes x0 = left ^ right, x1 = left & right;
+            store(h0 + r, x0);
+            store(h1 + r, x1);
+            store(s0 + r, x0 ^ cell);
+            store(s1 + r, x1 | (x0 & cell));
+        }
+        word *out = &u.computed[a * rows];
+        std::memcpy(out, t.cells, sizeof t.cells);
+        const lanes mask = {t.mask, t.mask, t.mask, t.mask};
+        for (int r = firstrow; r <= lastrow; r += 4) {
+            // The eight neighbours: three above (a1 a0), two beside (m1 m0), three below (b1 b0).
+            const lanes a0 = load(s0 + r), a1 = load(s1 + r), m0 = load(h0 + r + 1),
+                        m1 = load(h1 + r + 1), b0 = load(s0 + r + 2), b1 = load(s1 + r + 2);
+            // a0 + m0 + b0 = x0 + 2 carry, so the count is x0 + 2 (a1 + m1 + b1 + carry): two or
+            // three when exactly one of those four is set.
+            const lanes x = a0 ^ m0, x0 = x ^ b0, carry = (a0 & m0) | (x & b0);
+            const lanes p = a1 ^ m1, q = a1 & m1, v = b1 ^ carry, z = b1 & carry;
+            store(out + r, (x0 | load(c + r + 1)) & (p ^ v) & ~(q | z) & mask);
+        }
+        for (int r = t.onboard; r < rows; r++)
+            out[r] = 0;
+    }
+}
+
+// Takes the computed cells, keeping the population, and lists what can change next.
+inline __attribute__((always_inline)) void commit(universe &u)
+{
+    u.emptied.clear();
+    for (size_t a = 0; a < u.listed.size(); a++) {
+        const int32_t i = u.listed[a];
+        tile &t = u.tiles[size_t(i)];
+        const word *out = &u.computed[a * rows];
+        word change[rows];
+        lanes any = {0, 0, 0, 0};
+        for (int r = 0; r < rows; r += 4) {
+            const lanes d = load(out + r) ^ load(t.cells + r);
+            store(change + r, d);
+            any |= d;
+        }
+        if (!(any[0] | any[1] | any[2] | any[3])) {
+            if (!t.population)
+                u.emptied.push_back(i);
+            continue;
+        }
+        std::memcpy(t.cells, out, sizeof t.cells);
+        int population = 0, sumrows = 0;
+        for (int r = 0; r < rows; r++) {
+            const int count = __builtin_popcountll(out[r]);
+            population += count;
+            sumrows += count * r;
+        }
+        const long sumy = long(population) * t.y * rows + sumrows;
+        u.population += population - t.population;
+        t.population = population;
+        u.sumy += sumy - t.sumy;
+        t.sumy = sumy;
+        if (!t.changed) {
+            // Its other shares come out of the sums until they are asked for.
+            t.changed = true;
+            u.changed.push_back(i);
+            u.sumx -= t.sumx;
+            u.print -= t.print;
+        }
+        if (t.beyond && t.population) {
+            // The cells beyond the reach, across and down.
+            const long left = long(t.x) * tilewidth, top = long(t.y) * rows;
+            word outside = 0;
+            for (int r = 0; r < rows; r++)
+                if (top + r < -evolvedreach || top + r > evolvedreach)
+                    outside |= t.cells[r];
+            word inside = ~word(0);
+            const long outleft = -evolvedreach - left,
+                       outright = left + tilewidth - 1 - evolvedreach;
+            if (outleft > 0)
+                inside &= outleft < tilewidth ? ~word(0) << outleft : 0;
+            if (outright > 0)
+                inside &= outright < tilewidth ? ~word(0) >> outright : 0;
+            for (int r = 0; r < rows; r++)
+                outside |= t.cells[r] & ~inside;
+            u.beyond = u.beyond || outside;
+        }
+        wakeby(u, i, change);
+    }
+    // A tile that stays empty and that nothing lists again is let go.
+    for (int32_t i : u.emptied)
+        if (u.tiles[size_t(i)].stamp != u.stamp)
+            freetile(u, i);
+}
+
+// The sums of places and the fingerprint, with the shares of the tiles changed since last asked.
+inline __attribute__((always_inline)) void countchangedhere(universe &u)
+{
+    for (int32_t i : u.changed) {
+        tile &t = u.tiles[size_t(i)];
+        if (!t.changed)
+            continue; // let go, or counted already
+        t.changed = false;
+        t.sumx = long(t.population) * t.x * tilewidth;
+        for (int r = 0; r < rows; r++)
+            t.sumx += placesum(t.cells[r]);
+        t.print = printof(t);
+        u.sumx += t.sumx;
+        u.print += t.print;
+    }
+    u.changed.clear();
 }
 
 // On x86 the generation is built twice, and the one for the processor chosen when the program
-// starts: with AVX2 the compiler updates four words at a time, not two.
+// starts: with AVX2 the compiler computes four rows at a time, not two, and counts cells with the
+// processor's own instruction.
 #if defined(__x86_64__) || defined(__i386__)
-#define widest __attribute__((target_clones("avx2", "default")))
-#else
-#define widest
+__attribute__((target("avx2,popcnt"))) void computewide(universe &u)
+{
+    compute(u);
+    commit(u);
+}
+
+__attribute__((target("avx2,popcnt"))) void countwide(universe &u)
+{
+    countchangedhere(u);
+}
+
+const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #endif
 
-// One generation, over the rows of the box and the row beyond it on each side, in place: each
-// row's sums are taken before it is overwritten. A row that did not change in the last generation,
-// nor the rows beside it, cannot change in this one, and is skipped.
-widest void step(plane &u)
+void countchanged(universe &u)
 {
-    sums buffers[3];
-    sums *above = &buffers[0], *own = &buffers[1], *below = &buffers[2];
-    bool flowing = false; // whether above and own hold the sums of the rows before and at y
-    word column[rowwords] = {};
-    int top = -1, bottom = -1;
-    uint8_t changedabove = u.changed[u.top - 2];
-    for (int y = u.top - 1; y <= u.bottom + 1; y++) {
-        word *r = row(u, y);
-        const uint8_t changedhere = u.changed[y];
-        word any = 0;
-        if (changedabove | changedhere | u.changed[y + 1]) {
-            if (!flowing) {
-                sumrow(row(u, y - 1), above);
-                sumrow(r, own);
-            }
-            sumrow(row(u, y + 1), below);
-            word changes;
-            any = nextrow(r, above, own, below, column, &changes);
-            u.changed[y] = changes != 0;
-            setends(r);
-            sums *const oldest = above;
-            above = own;
-            own = below;
-            below = oldest;
-            flowing = true;
-        } else {
-            for (int k = 0; k < rowwords; k++) {
-                any |= r[k];
-                column[k] |= r[k];
-            }
-            flowing = false;
-        }
-        if (any) {
-            if (top < 0)
-                top = y;
-            bottom = y;
-        }
-        changedabove = changedhere;
-    }
-    u.live = top >= 0;
-    if (!u.live)
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide) {
+        countwide(u);
         return;
-    u.top = top;
-    u.bottom = bottom;
-    u.left = rowcells;
-    u.right = -1;
-    for (int k = 0; k < rowwords; k++)
-        if (column[k]) {
-            u.left = std::min(u.left, __builtin_ctzll(column[k]) * rowwords + k);
-            u.right = std::max(u.right, (63 - __builtin_clzll(column[k])) * rowwords + k);
-        }
-}
-
-// Moves the box back to the middle of the plane when the ring around it reaches an edge, by a
-// multiple of rowwords across (a shift of every word) and by whole rows down.
-void recentre(plane &u)
-{
-    if (u.left < 1 || u.right > rowcells - 2) {
-        const int bits = ((rowcells - (u.right - u.left + 1)) / 2 - u.left) / rowwords;
-        for (int y = u.top; y <= u.bottom; y++) {
-            word *r = row(u, y);
-            for (int k = 0; k < rowwords; k++)
-                r[k] = bits > 0 ? r[k] << bits : r[k] >> -bits;
-            setends(r);
-        }
-        u.left += bits * rowwords;
-        u.right += bits * rowwords;
-        u.originx -= bits * rowwords;
     }
-    if (u.top < 2 || u.bottom > planerows - 3) {
-        const int rows = u.bottom - u.top + 1, to = (planerows - rows) / 2;
-        std::memmove(row(u, to) - 1, row(u, u.top) - 1, sizeof(word) * stride * rows);
-        const int from = u.top;
-        for (int y = from; y < from + rows; y++)
-            if (y < to || y >= to + rows)
-                std::fill_n(row(u, y) - 1, stride, 0);
-        u.originy -= to - from;
-        u.top = to;
-        u.bottom = to + rows - 1;
-        std::fill(u.changed.begin(), u.changed.end(), 1); // rows are not where they were
-    }
+#endif
+    countchangedhere(u);
 }
 
-// Why live cells that span width x height are not evolved.
-std::string outgrown(long width, long height)
+std::string spentwhy()
 {
-    const std::string side = std::to_string(evolvedside);
-    return "its live cells span " + std::to_string(width) + " x " + std::to_string(height) +
-           ", more than the " + side + " x " + side + " that lifeseed evolves";
+    return "the work bound is spent (it allows " + std::to_string(evolvework) +
+           " updates of a tile of " + std::to_string(tilewidth) + " x " +
+           std::to_string(tileheight) + " cells)";
 }
 
-// Puts p's live cells in the middle of the plane; why not, when they span too much.
-std::string place(plane &u, const pattern &p)
+// Adds cost to *spent; false, leaving it, when that would pass work.
+bool spend(long cost, long *spent, long work)
 {
-    long left = LONG_MAX, top = LONG_MAX, right = -1, bottom = -1;
-    for (long y = 0; y < p.height; y++)
-        for (long x = 0; x < p.width; x++)
-            if (p.cells[size_t(y) * p.width + x]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-    if (right < 0)
-        return "";
-    if (right - left >= evolvedside || bottom - top >= evolvedside)
-        return outgrown(right - left + 1, bottom - top + 1);
-    u.live = true;
-    u.left = (rowcells - int(right - left + 1)) / 2;
-    u.top = (planerows - int(bottom - top + 1)) / 2;
-    u.right = u.left + int(right - left);
-    u.bottom = u.top + int(bottom - top);
-    u.originx = left - u.left;
-    u.originy = top - u.top;
-    for (int y = u.top; y <= u.bottom; y++) {
-        word *r = row(u, y);
-        for (int x = u.left; x <= u.right; x++)
-            if (p.cells[size_t(y + u.originy) * p.width + size_t(x + u.originx)])
-                r[x % rowwords] |= word(1) << (x / rowwords);
-        setends(r);
-    }
-    return "";
-}
-
-// The next generation, unless it would pass the work bound; then, or when its live cells span
-// too much, why not. *generation counts the generations made.
-std::string advance(plane &u, long *generation, long *spent, long work)
-{
-    recentre(u);
-    const long cost = long(u.bottom - u.top + 3) * rowwords;
     if (cost > work - *spent)
-        return "the work bound is spent (it allows " + std::to_string(evolvedgenerations) +
-               " generations of " + std::to_string(evolvedside) + " x " +
-               std::to_string(evolvedside) + " cells)";
+        return false;
     *spent += cost;
-    step(u);
-    ++*generation;
-    if (u.live && (u.right - u.left >= evolvedside || u.bottom - u.top >= evolvedside))
-        return outgrown(u.right - u.left + 1, u.bottom - u.top + 1);
-    return "";
+    return true;
 }
 
-// A generation as it was: where its box lay, and the box's rows.
-struct snapshot {
-    long generation = 0;
-    int left = 0, width = 0, height = 0; // the box, in the plane of the time
-    long x = 0, y = 0;                   // its top-left cell from the pattern's
-    std::vector<word> rows;              // height rows of rowwords words
-    // The row that differed last, where a comparison starts: mostly it differs again.
-    int differed = 0;
+// Whether the tiles held are more than the bound allows; then why.
+std::string toomanytiles(const universe &u)
+{
+    if (u.map.count <= evolvedtiles)
+        return "";
+    return "its live cells and those beside them take more than " + std::to_string(evolvedtiles) +
+           " tiles of " + std::to_string(tilewidth) + " x " + std::to_string(tileheight) + " cells";
+}
+
+long floordiv(long a, long b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// 8 cells, a byte each (0 or 1), as the low 8 bits of a word, first cell lowest: the multiplier
+// moves bit 0 of byte j to bit 56 + j, and no two of its products meet.
+word gathered(const uint8_t *cells)
+{
+    uint64_t v;
+    std::memcpy(&v, cells, 8);
+    return (v * 0x0102040810204080u) >> 56;
+}
+
+// The bits of b as 8 bytes of cells.
+struct spreads {
+    uint64_t bytes[256];
 };
 
-snapshot snap(const plane &u, long generation)
+const spreads &spreadtable()
 {
-    snapshot s;
-    s.generation = generation;
-    if (!u.live)
+    static const spreads table = [] {
+        spreads s;
+        for (int b = 0; b < 256; b++) {
+            uint8_t cells[8];
+            for (int i = 0; i < 8; i++)
+                cells[i] = b >> i & 1;
+            std::memcpy(&s.bytes[b], cells, 8);
+        }
         return s;
-    s.left = u.left;
-    s.width = u.right - u.left + 1;
-    s.height = u.bottom - u.top + 1;
-    s.x = u.originx + u.left;
-    s.y = u.originy + u.top;
-    for (int y = u.top; y <= u.bottom; y++)
-        s.rows.insert(s.rows.end(), row(u, y), row(u, y) + rowwords);
+    }();
+    return table;
+}
+
+// Writes the 64 cells of w, the first at x of a row of width cells, where they fall on it.
+void spread(word w, long x, uint8_t *row, long width)
+{
+    const spreads &s = spreadtable();
+    for (int g = 0; g < 8 && w; g++, w >>= 8, x += 8) {
+        if (!(w & 255) || x + 8 <= 0 || x >= width)
+            continue;
+        if (x >= 0 && x + 8 <= width) {
+            std::memcpy(row + x, &s.bytes[w & 255], 8);
+        } else {
+            for (int i = 0; i < 8; i++)
+                if (x + i >= 0 && x + i < width && (w >> i & 1))
+                    row[x + i] = 1;
+        }
+    }
+}
+
+// The tile at x, y, made if there is none; 0 off a bounded board.
+int32_t tileat(universe &u, long x, long y, std::vector<int32_t> *made)
+{
+    int32_t i = lookup(u.map, keyof(x, y));
+    if (!i && (i = maketile(u, x, y)))
+        made->push_back(i);
+    return i;
+}
+
+// p's live cells into u, a word at a time, its top-left cell at left, top, their tiles listed to
+// compute: each as if it had changed from empty.
+void place(universe &u, const pattern &p, long left, long top)
+{
+    std::vector<int32_t> made;
+    for (long y = 0; y < p.height; y++) {
+        const uint8_t *row = &p.cells[size_t(y) * size_t(p.width)];
+        const long ty = floordiv(top + y, rows), r = top + y - ty * rows;
+        for (long x0 = 0; x0 < p.width; x0 += tilewidth) {
+            word w = 0;
+            for (long x = x0; x < x0 + tilewidth && x < p.width; x += 8)
+                if (x + 8 <= p.width) {
+                    w |= gathered(row + x) << (x - x0);
+                } else {
+                    for (long i = x; i < p.width; i++)
+                        w |= word(row[i] != 0) << (i - x0);
+                }
+            if (!w)
+                continue;
+            const long tx = floordiv(left + x0, tilewidth);
+            const int across = int(left + x0 - tx * tilewidth);
+            if (const int32_t i = tileat(u, tx, ty, &made))
+                u.tiles[size_t(i)].cells[r] |= w << across;
+            if (across && w >> (tilewidth - across))
+                if (const int32_t i = tileat(u, tx + 1, ty, &made))
+                    u.tiles[size_t(i)].cells[r] |= w >> (tilewidth - across);
+        }
+    }
+    for (int32_t i : made) {
+        tile &t = u.tiles[size_t(i)];
+        for (int r = 0; r < rows; r++) {
+            const int count = __builtin_popcountll(t.cells[r]);
+            t.population += count;
+            t.sumy += long(count) * (long(t.y) * rows + r);
+        }
+        u.population += t.population;
+        u.sumy += t.sumy;
+        t.changed = true;
+        u.changed.push_back(i);
+    }
+    for (int32_t i : made) {
+        word change[rows];
+        std::copy_n(u.tiles[size_t(i)].cells, rows, change);
+        wakeby(u, i, change);
+    }
+    u.listed.swap(u.following);
+    u.stamp++;
+}
+
+// One generation, whatever it costs.
+void step(universe &u)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide) {
+        computewide(u);
+    } else {
+        compute(u);
+        commit(u);
+    }
+#else
+    compute(u);
+    commit(u);
+#endif
+    u.listed.swap(u.following);
+    u.following.clear();
+    u.stamp++;
+    u.generation++;
+}
+
+// The live box of the cells: false when there are none.
+bool boxof(const universe &u, long *left, long *top, long *right, long *bottom)
+{
+    *left = *top = LONG_MAX;
+    *right = *bottom = LONG_MIN;
+    for (int32_t i : u.held) {
+        const tile &t = u.tiles[size_t(i)];
+        if (!t.population)
+            continue;
+        word any = 0;
+        int first = -1, last = -1;
+        for (int r = 0; r < rows; r++)
+            if (t.cells[r]) {
+                any |= t.cells[r];
+                if (first < 0)
+                    first = r;
+                last = r;
+            }
+        const long x = long(t.x) * tilewidth, y = long(t.y) * rows;
+        *left = std::min(*left, x + __builtin_ctzll(any));
+        *right = std::max(*right, x + 63 - __builtin_clzll(any));
+        *top = std::min(*top, y + first);
+        *bottom = std::max(*bottom, y + last);
+    }
+    return *right != LONG_MIN;
+}
+
+// A generation as it was: its live tiles, found by their places.
+struct snapshot {
+    long generation = 0, population = 0, sumx = 0, sumy = 0;
+    std::vector<word> cells = std::vector<word>(rows); // 16 words a tile, the first 16 dead
+    tilemap map;                                       // a tile's place to its index in cells
+    size_t differed = 0; // where in the tiles held the last comparison failed: mostly it fails
+                         // there again
+};
+
+// u as it is, counting a tile update for each tile held.
+snapshot snap(universe &u, long *cost)
+{
+    countchanged(u);
+    snapshot s;
+    s.generation = u.generation;
+    s.population = u.population;
+    s.sumx = u.sumx;
+    s.sumy = u.sumy;
+    for (int32_t i : u.held) {
+        const tile &t = u.tiles[size_t(i)];
+        if (!t.population)
+            continue;
+        insert(s.map, keyof(t.x, t.y), int32_t(s.cells.size() / rows));
+        s.cells.insert(s.cells.end(), t.cells, t.cells + rows);
+    }
+    *cost = long(u.held.size());
     return s;
 }
 
-// v >> t, or v << -t for a negative t: bit b + t of v as bit b.
-word shifted(word v, int t)
+// Whether u holds the snapshot's cells again, moved or not, and then by how much in *dx, *dy;
+// *cost counts a tile update for each tile compared. Only equal populations whose places sum to
+// a whole move of every cell can be; then each live tile is compared with the snapshot's cells
+// that it would be, until one differs, and when none does, the cells of u are all in the
+// snapshot's, which has as many.
+bool same(universe &u, snapshot &s, long *dx, long *dy, long *cost)
 {
-    if (t >= 64 || t <= -64)
-        return 0;
-    return t >= 0 ? v >> t : v << -t;
-}
-
-// Whether the plane holds the snapshot's live cells again, moved or not.
-bool same(const plane &u, snapshot &s)
-{
-    if (!u.live || u.right - u.left + 1 != s.width || u.bottom - u.top + 1 != s.height)
+    *cost = 0;
+    if (u.population != s.population)
         return false;
-    // Cell x of the snapshot's row is cell x + shift of this one: bit b of its word k is bit
-    // b + q of word k + r, or, where that passes the row's last word, bit b + q + 1 of word
-    // k + r - rowwords. Both rows are dead outside their boxes, so the bits shifted out and in
-    // are dead.
-    const int shift = u.left - s.left;
-    const int q = shift >= 0 ? shift / rowwords : -((-shift + rowwords - 1) / rowwords);
-    const int r = shift - q * rowwords;
-    for (int i = 0; i < s.height; i++) {
-        const int j = (s.differed + i) % s.height;
-        const word *now = row(u, u.top + j), *then = &s.rows[size_t(j) * rowwords];
-        word differ = 0;
-        for (int k = 0; k < rowwords - r; k++)
-            differ |= then[k] ^ shifted(now[k + r], q);
-        for (int k = rowwords - r; k < rowwords; k++)
-            differ |= then[k] ^ shifted(now[k + r - rowwords], q + 1);
-        if (differ) {
-            s.differed = j;
-            return false;
+    *dx = *dy = 0;
+    if (!u.population)
+        return true;
+    if ((u.sumy - s.sumy) % u.population)
+        return false;
+    countchanged(u);
+    const long movedx = u.sumx - s.sumx, movedy = u.sumy - s.sumy;
+    if (movedx % u.population)
+        return false;
+    *dx = movedx / u.population;
+    *dy = movedy / u.population;
+    const size_t held = u.held.size();
+    for (size_t j = 0; j < held; j++) {
+        const size_t at = (s.differed + j) % held;
+        const tile &t = u.tiles[size_t(u.held[at])];
+        ++*cost;
+        if (!t.population)
+            continue;
+        // The snapshot's cells that this tile's would be: from the four tiles that they cross.
+        const long x = long(t.x) * tilewidth - *dx, y = long(t.y) * rows - *dy;
+        const long tx = floordiv(x, tilewidth), ty = floordiv(y, rows);
+        const int across = int(x - tx * tilewidth), down = int(y - ty * rows);
+        const word *from[2][2];
+        for (int j2 = 0; j2 < 2; j2++)
+            for (int i2 = 0; i2 < 2; i2++)
+                from[j2][i2] = &s.cells[size_t(lookup(s.map, keyof(tx + i2, ty + j2))) * rows];
+        for (int r = 0; r < rows; r++) {
+            const int sr = down + r, half = sr / rows, sy = sr % rows;
+            const word a = from[half][0][sy], b = from[half][1][sy];
+            const word then = across ? a >> across | b << (tilewidth - across) : a;
+            if (then != t.cells[r]) {
+                s.differed = at;
+                return false;
+            }
         }
     }
     return true;
@@ -326,106 +741,251 @@ bool moved(long a, long b, long c, long *out)
            *out > LONG_MIN / 2 && *out < LONG_MAX / 2;
 }
 
-pattern crop(const plane &u, long *left, long *top)
+// Why live cells that span width x height are not given back.
+std::string toowide(long width, long height)
 {
-    *left = *top = 0;
+    return "its live cells span " + std::to_string(width) + " x " + std::to_string(height) +
+           ", more than the " + std::to_string(evolvedcells) + " cells that lifeseed gives back";
+}
+
+// The cells of the box from left, top of width x height cells.
+pattern crop(const universe &u, long left, long top, long width, long height)
+{
     pattern p;
-    if (!u.live)
-        return p;
-    p.width = u.right - u.left + 1;
-    p.height = u.bottom - u.top + 1;
-    p.cells.assign(size_t(p.width) * p.height, 0);
-    for (int y = 0; y < p.height; y++) {
-        const word *r = row(u, u.top + y);
-        for (int x = 0; x < p.width; x++) {
-            const int at = u.left + x;
-            p.cells[size_t(y) * p.width + x] = r[at % rowwords] >> (at / rowwords) & 1;
+    p.width = int(width);
+    p.height = int(height);
+    p.cells.assign(size_t(width) * size_t(height), 0);
+    const long fromx = floordiv(left, tilewidth), tox = floordiv(left + width - 1, tilewidth);
+    const long fromy = floordiv(top, rows), toy = floordiv(top + height - 1, rows);
+    const auto one = [&](const tile &t) {
+        for (int r = 0; r < rows; r++) {
+            const long y = long(t.y) * rows + r - top;
+            if (t.cells[r] && y >= 0 && y < height)
+                spread(t.cells[r], long(t.x) * tilewidth - left,
+                       &p.cells[size_t(y) * size_t(width)], width);
         }
+    };
+    // The tiles held or the tiles of the box, whichever are fewer.
+    if ((tox - fromx + 1) * (toy - fromy + 1) > long(u.held.size())) {
+        for (int32_t i : u.held) {
+            const tile &t = u.tiles[size_t(i)];
+            if (t.population && t.x >= fromx && t.x <= tox && t.y >= fromy && t.y <= toy)
+                one(t);
+        }
+    } else {
+        for (long ty = fromy; ty <= toy; ty++)
+            for (long tx = fromx; tx <= tox; tx++)
+                if (const int32_t i = lookup(u.map, keyof(tx, ty)))
+                    one(u.tiles[size_t(i)]);
     }
-    *left = u.originx + u.left;
-    *top = u.originy + u.top;
     return p;
+}
+
+universe *made(const pattern &p, bool bounded, long left, long top)
+{
+    universe *u = new universe;
+    u->bounded = bounded;
+    u->width = p.width;
+    u->height = p.height;
+    place(*u, p, left, top);
+    return u;
 }
 
 } // namespace
 
-const long evolvework = evolvedgenerations * (evolvedside + 2) * rowwords;
+const long evolvework = 20000000;
+
+universeptr openplane(const pattern &p, long left, long top)
+{
+    return universeptr(made(p, false, left, top));
+}
+
+universeptr boundedboard(const pattern &p)
+{
+    return universeptr(made(p, true, 0, 0));
+}
+
+universeptr copyuniverse(const universe &u)
+{
+    return universeptr(new universe(u));
+}
+
+std::string stepuniverse(universe &u, long *spent, long work)
+{
+    // A tile update for each tile listed, and one for the generation itself.
+    if (!spend(long(u.listed.size()) + 1, spent, work))
+        return spentwhy();
+    step(u);
+    if (u.beyond)
+        return "a live cell lies more than " + std::to_string(evolvedreach) +
+               " cells from generation 0's top-left cell";
+    return toomanytiles(u);
+}
+
+long generation(const universe &u)
+{
+    return u.generation;
+}
+
+long population(const universe &u)
+{
+    return u.population;
+}
+
+uint64_t fingerprint(universe &u)
+{
+    countchanged(u);
+    return u.print;
+}
+
+bool samecells(universe &a, universe &b)
+{
+    countchanged(a);
+    countchanged(b);
+    if (a.population != b.population || a.print != b.print)
+        return false;
+    for (int32_t i : a.held) {
+        const tile &t = a.tiles[size_t(i)];
+        if (!t.population)
+            continue;
+        const tile &o = b.tiles[size_t(lookup(b.map, keyof(t.x, t.y)))];
+        if (!std::equal(t.cells, t.cells + rows, o.cells))
+            return false;
+    }
+    return true;
+}
+
+bool livebox(const universe &u, long *left, long *top, long *width, long *height)
+{
+    long right, bottom;
+    if (!boxof(u, left, top, &right, &bottom)) {
+        *left = *top = *width = *height = 0;
+        return false;
+    }
+    *width = right - *left + 1;
+    *height = bottom - *top + 1;
+    return true;
+}
+
+pattern window(const universe &u, long left, long top, int width, int height)
+{
+    return crop(u, left, top, std::clamp(width, 0, 1 << 15), std::clamp(height, 0, 1 << 15));
+}
 
 pattern evolve(const pattern &p, long n, const std::string &name, long *left, long *top, long work)
 {
-    plane u;
     long generation = 0, spent = 0;
     const auto fail = [&](const std::string &why) {
         throw patternerror(name + ": at generation " + std::to_string(generation) + " of " +
                            std::to_string(n) + ", " + why);
     };
-    if (const std::string why = place(u, p); !why.empty())
+    universeptr held = openplane(p);
+    universe &u = *held;
+    if (const std::string why = toomanytiles(u); !why.empty())
         fail(why);
     // Brent's cycle finding: each generation is compared with the one last kept, which is kept
     // anew whenever the distance to it reaches a power of two. Once one comes back, every period
     // on moves the cells as that one did, and the whole periods left are skipped.
-    snapshot kept = snap(u, 0);
-    long power = 1;
+    long cost;
+    snapshot kept = snap(u, &cost);
+    if (!spend(cost, &spent, work))
+        fail(spentwhy());
+    long power = 1, offsetx = 0, offsety = 0;
     bool skipped = false;
-    while (generation < n && u.live) {
-        if (const std::string why = advance(u, &generation, &spent, work); !why.empty())
+    while (generation < n && u.population) {
+        const long before = u.generation;
+        const std::string why = stepuniverse(u, &spent, work);
+        generation += u.generation - before; // the work stops before a generation, the rest after
+        if (!why.empty())
             fail(why);
         if (skipped)
             continue;
-        if (same(u, kept)) {
+        long dx, dy;
+        const bool again = same(u, kept, &dx, &dy, &cost);
+        if (!spend(cost, &spent, work))
+            fail(spentwhy());
+        if (again) {
             const long period = generation - kept.generation, periods = (n - generation) / period;
-            if (!moved(u.originx, periods, u.originx + u.left - kept.x, &u.originx) ||
-                !moved(u.originy, periods, u.originy + u.top - kept.y, &u.originy))
+            if (!moved(0, periods, dx, &offsetx) || !moved(0, periods, dy, &offsety))
                 fail("it moves farther than lifeseed can count");
             generation += periods * period;
             skipped = true;
         } else if (generation - kept.generation == power) {
-            kept = snap(u, generation);
+            kept = snap(u, &cost);
+            if (!spend(cost, &spent, work))
+                fail(spentwhy());
             power *= 2;
         }
     }
-    return crop(u, left, top);
+    long boxleft, boxtop, width, height;
+    if (!livebox(u, &boxleft, &boxtop, &width, &height)) {
+        *left = *top = 0;
+        return pattern();
+    }
+    if (width > evolvedcells / height)
+        fail(toowide(width, height));
+    if (!moved(boxleft, 1, offsetx, left) || !moved(boxtop, 1, offsety, top))
+        fail("it moves farther than lifeseed can count");
+    return crop(u, boxleft, boxtop, width, height);
 }
 
 recurrence recur(const pattern &p, const std::string &name, long work)
 {
-    plane u;
     long generation = 0, spent = 0;
     const auto fail = [&](const std::string &why) {
         throw patternerror(
             name + ": at generation " + std::to_string(generation) + ", " + why +
             (generation ? ", and it has not come back to its first generation" : ""));
     };
-    if (const std::string why = place(u, p); !why.empty())
+    universeptr held = openplane(p);
+    universe &u = *held;
+    if (const std::string why = toomanytiles(u); !why.empty())
         fail(why);
     recurrence r;
-    if (!u.live) {
+    if (!u.population) {
         r.period = 1; // nothing stays nothing
         return r;
     }
     // Each generation is compared with the first, and, to know when the first can never come
     // back, with a later one kept as in evolve: when that comes back first, the first lies
     // before the cycle.
-    snapshot first = snap(u, 0);
-    snapshot kept = first;
+    long cost;
+    snapshot first = snap(u, &cost);
+    if (!spend(cost, &spent, work))
+        fail(spentwhy());
+    snapshot kept;
     long power = 1;
     for (;;) {
-        if (const std::string why = advance(u, &generation, &spent, work); !why.empty())
+        const long before = u.generation;
+        const std::string why = stepuniverse(u, &spent, work);
+        generation += u.generation - before;
+        if (!why.empty())
             fail(why);
-        if (!u.live) {
+        if (!u.population) {
             r.diesat = generation;
             return r;
         }
-        if (same(u, first)) {
+        long dx, dy;
+        const bool back = same(u, first, &dx, &dy, &cost);
+        if (!spend(cost, &spent, work))
+            fail(spentwhy());
+        if (back) {
             r.period = generation;
-            r.dx = u.originx + u.left - first.x;
-            r.dy = u.originy + u.top - first.y;
+            r.dx = dx;
+            r.dy = dy;
             return r;
         }
-        if (kept.generation > 0 && same(u, kept))
-            return r;
+        if (kept.generation > 0) {
+            const bool again = same(u, kept, &dx, &dy, &cost);
+            if (!spend(cost, &spent, work))
+                fail(spentwhy());
+            if (again)
+                return r;
+        }
         if (generation - kept.generation == power) {
-            kept = snap(u, generation);
+            kept = snap(u, &cost);
+            if (!spend(cost, &spent, work))
+                fail(spentwhy());
             power *= 2;
         }
     }
@@ -440,202 +1000,4 @@ std::string describe(const recurrence &r)
     if (r.dx || r.dy)
         return "a spaceship of period " + period;
     return r.period == 1 ? "a still life" : "an oscillator of period " + period;
-}
-
-// ---- The bounded board ----
-
-namespace
-{
-
-// For each cell of a board row, its live neighbours west and east (h1 h0, in binary), and those
-// with the cell itself (s1 s0).
-struct boardsums {
-    uint64_t h0[boardwords], h1[boardwords], s0[boardwords], s1[boardwords];
-};
-
-void sumboardrow(const uint64_t *r, boardsums *s)
-{
-    for (int k = 0; k < boardwords; k++) {
-        const uint64_t cell = r[k];
-        const uint64_t west = cell << 1 | (k > 0 ? r[k - 1] >> 63 : 0);
-        const uint64_t east = cell >> 1 | (k + 1 < boardwords ? r[k + 1] << 63 : 0);
-        const uint64_t h0 = west ^ east, h1 = west & east;
-        s->h0[k] = h0;
-        s->h1[k] = h1;
-        s->s0[k] = h0 ^ cell;
-        s->s1[k] = h1 | (h0 & cell);
-    }
-}
-
-// The live cells past the board's last column, which has none, would be bits past boardwidth.
-static_assert(boardwidth % 64 == 0, "a board row is whole words");
-
-} // namespace
-
-boundedboard boardof(const pattern &p)
-{
-    boundedboard b;
-    for (int y = 0; y < p.height && y < boardheight; y++)
-        for (int x = 0; x < p.width && x < boardwidth; x++)
-            if (p.cells[size_t(y) * p.width + x])
-                setboardcell(b, x, y);
-    return b;
-}
-
-pattern boardcells(const boundedboard &b)
-{
-    pattern p;
-    p.width = boardwidth;
-    p.height = boardheight;
-    p.cells.assign(size_t(boardwidth) * boardheight, 0);
-    for (int y = b.top; y < b.bottom; y++)
-        for (int x = 0; x < boardwidth; x++)
-            p.cells[size_t(y) * boardwidth + x] = boardcell(b, x, y);
-    return p;
-}
-
-void stepboard(boundedboard &b)
-{
-    const int from = std::max(0, b.top - 1), to = std::min(boardheight, b.bottom + 1);
-    if (b.top >= b.bottom)
-        return;
-    boardsums buffers[3] = {};
-    boardsums *above = &buffers[0], *own = &buffers[1], *below = &buffers[2];
-    if (from > 0)
-        sumboardrow(&b.words[size_t(from - 1) * boardwords], above);
-    sumboardrow(&b.words[size_t(from) * boardwords], own);
-    int top = -1, bottom = -1;
-    for (int y = from; y < to; y++) {
-        if (y + 1 < boardheight)
-            sumboardrow(&b.words[size_t(y + 1) * boardwords], below);
-        else
-            *below = boardsums{};
-        uint64_t *r = &b.words[size_t(y) * boardwords];
-        uint64_t any = 0;
-        for (int k = 0; k < boardwords; k++) {
-            const uint64_t a0 = above->s0[k], a1 = above->s1[k], m0 = own->h0[k], m1 = own->h1[k];
-            const uint64_t b0 = below->s0[k], b1 = below->s1[k];
-            const uint64_t t = a0 ^ m0, x0 = t ^ b0, carry = (a0 & m0) | (t & b0);
-            const uint64_t p = a1 ^ m1, q = a1 & m1, u = b1 ^ carry, v = b1 & carry;
-            r[k] = (x0 | r[k]) & (p ^ u) & ~(q | v);
-            any |= r[k];
-        }
-        if (any) {
-            if (top < 0)
-                top = y;
-            bottom = y + 1;
-        }
-        boardsums *const oldest = above;
-        above = own;
-        own = below;
-        below = oldest;
-    }
-    b.top = top < 0 ? 0 : top;
-    b.bottom = top < 0 ? 0 : bottom;
-}
-
-bool sameboard(const boundedboard &a, const boundedboard &b)
-{
-    if (a.top == a.bottom || b.top == b.bottom)
-        return population(a) == 0 && population(b) == 0;
-    // Rows outside [top, bottom) are dead; the bounds need not be tight, so all the rows either
-    // board may hold are compared.
-    const int from = std::min(a.top, b.top), to = std::max(a.bottom, b.bottom);
-    return std::equal(a.words.begin() + size_t(from) * boardwords,
-                      a.words.begin() + size_t(to) * boardwords,
-                      b.words.begin() + size_t(from) * boardwords);
-}
-
-uint64_t boardhash(const boundedboard &b)
-{
-    uint64_t h = 0;
-    for (size_t i = size_t(b.top) * boardwords; i < size_t(b.bottom) * boardwords; i++)
-        if (b.words[i]) {
-            uint64_t w = (b.words[i] ^ (i * 0x9e3779b97f4a7c15)) * 0xbf58476d1ce4e5b9;
-            h = (h ^ (w ^ w >> 31)) * 0x94d049bb133111eb;
-            h ^= h >> 29;
-        }
-    return h;
-}
-
-long population(const boundedboard &b)
-{
-    long n = 0;
-    for (size_t i = size_t(b.top) * boardwords; i < size_t(b.bottom) * boardwords; i++)
-        n += __builtin_popcountll(b.words[i]);
-    return n;
-}
-
-bool bornoutside(const boundedboard &b)
-{
-    // A cell beyond an edge has its live neighbours on the edge alone, three at most: it is born
-    // beside three edge cells in a line. Beyond a corner there is one.
-    const auto threeinrow = [&](int y) {
-        const uint64_t *r = &b.words[size_t(y) * boardwords];
-        for (int k = 0; k < boardwords; k++) {
-            const uint64_t west = r[k] << 1 | (k > 0 ? r[k - 1] >> 63 : 0);
-            const uint64_t east = r[k] >> 1 | (k + 1 < boardwords ? r[k + 1] << 63 : 0);
-            if (west & r[k] & east)
-                return true;
-        }
-        return false;
-    };
-    if (b.top == 0 && b.bottom > 0 && threeinrow(0))
-        return true;
-    if (b.bottom == boardheight && threeinrow(boardheight - 1))
-        return true;
-    for (int y = std::max(1, b.top); y + 1 < std::min(boardheight, b.bottom + 1); y++)
-        for (const int x : {0, boardwidth - 1})
-            if (boardcell(b, x, y - 1) && boardcell(b, x, y) && boardcell(b, x, y + 1))
-                return true;
-    return false;
-}
-
-settling settle(const boundedboard &seed, long limit, boundedboard *end)
-{
-    constexpr long keptevery = 1024;
-    std::unordered_multimap<uint64_t, long> seen;
-    seen.reserve(size_t(std::min(limit, settlelimit)) + 1);
-    std::vector<boundedboard> kept;
-    boundedboard b = seed;
-    for (long g = 0;; g++) {
-        if (g % keptevery == 0)
-            kept.push_back(b);
-        const uint64_t h = boardhash(b);
-        const auto [first, last] = seen.equal_range(h);
-        for (auto at = first; at != last; ++at) {
-            const long s = at->second;
-            boundedboard then = kept[size_t(s / keptevery)];
-            for (long i = s / keptevery * keptevery; i < s; i++)
-                stepboard(then);
-            if (sameboard(then, b)) {
-                if (end)
-                    *end = b;
-                return settling{s, g - s};
-            }
-        }
-        if (g == limit) {
-            if (end)
-                *end = b;
-            return settling{};
-        }
-        seen.emplace(h, g);
-        stepboard(b);
-    }
-}
-
-boundedboard boardafter(const boundedboard &seed, long n, const std::string &name)
-{
-    if (n > settlelimit) {
-        const settling s = settle(seed, settlelimit);
-        if (!s.settled())
-            throw patternerror(name + ": the board has not settled by generation " +
-                               std::to_string(settlelimit) + ", so generation " +
-                               std::to_string(n) + " is not worked out");
-        n = s.mu + (n - s.mu) % s.period;
-    }
-    boundedboard b = seed;
-    for (long g = 0; g < n; g++)
-        stepboard(b);
-    return b;
 }

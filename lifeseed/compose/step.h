@@ -1,34 +1,37 @@
 // SPDX-License-Identifier: MIT
-// The stepper: a pattern's generations under Conway's rule on an unbounded plane, how its first
-// generation comes back, and apgcodes checked by them.
+// The stepper: a pattern's generations under Conway's rule, on the unbounded plane or on a bounded
+// board, how its first generation comes back, and apgcodes checked by them.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "board.h"
 #include "pattern.h"
 
-// The most cells a pattern's live cells may span, across and down, in any generation it is
-// evolved through.
-constexpr int evolvedside = 1024;
+// The stepper holds the live cells in tiles of 64 x 16 cells and computes a tile only when it or
+// the cells beside it changed in the last generation. Its work is counted in tile updates: one
+// for each tile computed, and one for each tile a cycle check copies or compares.
+constexpr int tilewidth = 64;
+constexpr int tileheight = 16;
 
-// The generations that the work bound allows a pattern whose live cells span evolvedside x
-// evolvedside throughout: every evolution of at most this many generations within that box is
-// accepted.
-constexpr long evolvedgenerations = 100000;
-
-// The work bound of one evolution, counted in updates of a word of 64 cells: as many as
-// evolvedgenerations generations of the largest box take. Counted, not timed, so that what is
-// accepted is the same on every machine.
+// The work bound of one evolution in tile updates. Counted, not timed, so that what is accepted is
+// the same on every machine; the costliest evolution within it takes about half a second here.
 extern const long evolvework;
 
-// The live cells of p after n >= 0 generations, cropped to their box (an empty pattern when none
-// is left), with *left, *top where that box's top-left cell lies from p's top-left cell; the box
-// may be larger than the board. Throws, naming name, at the generation where the live cells span
-// more than evolvedside either way or where the work bound would be passed.
+// How far from generation 0's top-left cell a live cell may lie, either way, in any generation
+// that is stepped (not those a found cycle skips).
+constexpr long evolvedreach = 1L << 30;
+
+// The most tiles that may hold live cells at once, and the most cells that the box of the cells
+// given back may hold: together they keep an evolution within 100 MB.
+constexpr long evolvedtiles = 65536;
+constexpr long evolvedcells = 1L << 25;
+
+// The live cells of p after n >= 0 generations on the unbounded plane, cropped to their box (an
+// empty pattern when none is left), with *left, *top where that box's top-left cell lies from p's
+// top-left cell; the box may be larger than the board. Throws, naming name, at the generation
+// where a bound above would be passed: the work, the reach, the tiles, or at the end the box.
 pattern evolve(const pattern &p, long n, const std::string &name, long *left, long *top,
                long work = evolvework);
 
@@ -54,70 +57,38 @@ std::string describe(const recurrence &r);
 // naming the code, when it is not, saying what it is, or when the bounds of evolve come first.
 pattern apgcodepattern(const std::string &code, long work = evolvework);
 
-// ---- The bounded board ----
-// Life's own board: boardwidth x boardheight cells, the cells outside it dead and never born, as
-// life steps its seed. The preview and the report follow it.
-
-// A row of the board is boardwords words, cell x bit x % 64 of word x / 64.
-constexpr int boardwords = (boardwidth + 63) / 64;
-
-struct boundedboard {
-    std::vector<uint64_t> words = std::vector<uint64_t>(size_t(boardwords) * boardheight);
-    // The rows that may hold live cells, [top, bottom); none when top == bottom.
-    int top = 0, bottom = 0;
+// The stepper's cells, generation by generation, for callers that follow every generation: on the
+// unbounded plane, or on a bounded board (dead edges: cells outside it are dead and never born),
+// such as life's own board. Places are cells from the plane's 0, 0.
+struct universe;
+struct universefree {
+    void operator()(universe *u) const;
 };
+using universeptr = std::unique_ptr<universe, universefree>;
 
-// The board holding p with its top-left cell at the board's; p must fit the board.
-boundedboard boardof(const pattern &p);
+// p's live cells on the unbounded plane, its top-left cell at left, top (each within
+// evolvedreach), so that the reach is counted from 0, 0.
+universeptr openplane(const pattern &p, long left = 0, long top = 0);
+// p on a board of p.width x p.height cells, outside which cells are dead and never born.
+universeptr boundedboard(const pattern &p);
+// A copy, to step on its own.
+universeptr copyuniverse(const universe &u);
 
-// The board's cells as a boardwidth x boardheight pattern.
-pattern boardcells(const boundedboard &b);
-
-inline bool boardcell(const boundedboard &b, int x, int y)
-{
-    return b.words[size_t(y) * boardwords + size_t(x / 64)] >> (x % 64) & 1;
-}
-
-inline void setboardcell(boundedboard &b, int x, int y)
-{
-    b.words[size_t(y) * boardwords + size_t(x / 64)] |= uint64_t(1) << (x % 64);
-    b.top = b.top == b.bottom ? y : std::min(b.top, y);
-    b.bottom = std::max(b.bottom, y + 1);
-}
-
-// One generation on the board, in place.
-void stepboard(boundedboard &b);
-
-// Whether two boards hold the same live cells.
-bool sameboard(const boundedboard &a, const boundedboard &b);
-
-// A hash of the live cells, for finding boards that may be the same.
-uint64_t boardhash(const boundedboard &b);
-
-long population(const boundedboard &b);
-
-// Whether a cell just outside the board would be born in the next generation, on the open plane.
-bool bornoutside(const boundedboard &b);
-
-// How a seed on the board settles: mu is the first generation that a later one repeats, period
-// the smallest such distance; both 0 when no generation up to limit repeats an earlier one.
-struct settling {
-    long mu = 0, period = 0;
-    bool settled() const
-    {
-        return period > 0;
-    }
-};
-
-// Exact: boards of equal hashes are compared cell for cell, the earlier one made again from a
-// board kept every 1,024 generations. Memory is a hash a generation and a board every 1,024.
-// *end, when given, is the last board looked at: generation mu + period, which is generation mu,
-// or generation limit.
-settling settle(const boundedboard &seed, long limit, boundedboard *end = nullptr);
-
-// The most generations the board is stepped through to find where it settles.
-constexpr long settlelimit = 100000;
-
-// The board after n >= 0 generations; past settlelimit, found by its period. Throws, naming name,
-// when n is past settlelimit and the board has not settled by then.
-boundedboard boardafter(const boundedboard &seed, long n, const std::string &name);
+// One generation on, adding its tile updates to *spent, unless that would pass work, or unless its
+// live cells would pass a bound of evolve; then why not, naming no pattern, and u is as it was
+// when the bound is the work, or at the generation that passed any other. "" when stepped.
+std::string stepuniverse(universe &u, long *spent, long work);
+// The generations stepped.
+long generation(const universe &u);
+long population(const universe &u);
+// A hash of the live cells and their places: equal cells give equal hashes, unequal ones almost
+// never do (samecells tells for sure). It costs the tiles changed since it was last asked for.
+uint64_t fingerprint(universe &u);
+// Whether a and b hold the same live cells at the same places: by their fingerprints, and when
+// those agree, tile by tile.
+bool samecells(universe &a, universe &b);
+// The box of the live cells, false when there are none.
+bool livebox(const universe &u, long *left, long *top, long *width, long *height);
+// The cells of a window of width x height cells (each at most 2^15) whose top-left cell is at
+// left, top, dead where no cell is: for a bounded board, window(u, 0, 0, width, height) is it.
+pattern window(const universe &u, long left, long top, int width, int height);
