@@ -216,18 +216,18 @@ cellset lifeseedstep(const cellset &start, long n)
 }
 
 // Every pattern of the collection does what its kind line says under lifeseed's own stepper too,
-// as under Golly's in golly_test, but the acorn and the rabbits, which it refuses: long before
-// they settle, they outgrow the 1024 x 1024 cells it follows.
+// as under Golly's in golly_test, but the rabbits, whose gliders spread its live cells past the
+// box of cells the stepper gives back long before it settles.
 TEST(collection, EveryPatternDoesWhatItsKindLineSaysUnderLifeseedsStepper)
 {
     for (const std::string &name : names(seeds)) {
         const std::string path = seeds + "/" + name + ".rle";
         const kind k = readkind(kindline(readinput(path)));
         const cellset start = cellsof(readpattern(path));
-        if (name == "acorn" || name == "rabbits") {
+        if (name == "rabbits") {
             EXPECT_NE(failure([&] {
                           lifeseedstep(start, k.lifespan);
-                      }).find("more than the 1024 x 1024 that lifeseed evolves"),
+                      }).find("cells that lifeseed gives back"),
                       std::string::npos)
                 << name;
             continue;

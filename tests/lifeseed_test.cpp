@@ -696,10 +696,14 @@ TEST_F(lifeseed, HelpAndVersion)
 {
     const result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: lifeseed [-f] [-o FILE] PATTERN[@X,Y][:MODIFIER]...\n", 0), 0u)
+    EXPECT_EQ(help.out.rfind("usage: lifeseed [-fn] [-o FILE] [--preview=GIF [--generations=N]] "
+                             "[--report]\n                PATTERN[@X,Y][:MODIFIER]...\n",
+                             0),
+              0u)
         << help.out;
     for (const std::string option :
-         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  --help ", "\n  --version "})
+         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  -n, --dry-run ", "\n  --preview=GIF ",
+          "\n  --generations=N ", "\n  --report ", "\n  --help ", "\n  --version "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const result version = run({"--version"});
     EXPECT_EQ(version.status, 0);

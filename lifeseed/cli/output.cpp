@@ -195,9 +195,8 @@ seedoutput seedtarget(const std::string &name, const std::vector<std::string> &i
     for (const std::string &input : inputs)
         if ((input == "-" ? fstat(STDIN_FILENO, &in) : stat(input.c_str(), &in)) == 0 &&
             in.st_dev == st.st_dev && in.st_ino == st.st_ino && !bmpfile(out.path))
-            cannot(name, "it is also an input, " +
-                             (input == "-" ? "standard input" : excerpt(input)) +
-                             ", and not a BMP; only a seed is edited in place");
+            cannot(name,
+                   "it is also an input, " + (input == "-" ? "standard input" : excerpt(input)));
     std::string why;
     if (!force && !seedlike(out.path, &why))
         cannot(name, why.empty() ? "it is not a seed (it does not begin as a BMP does); -f "
