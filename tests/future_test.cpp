@@ -13,10 +13,10 @@
 
 #include "board.h"
 #include "census.h"
+#include "collectioncheck.h"
 #include "formats.h"
 #include "future.h"
 #include "orient.h"
-#include "collectioncheck.h"
 #include "patterncheck.h"
 #include "tempdir.h"
 
@@ -87,8 +87,8 @@ gollyrun golly(const tempdir &dir, const pattern &board, long n)
 {
     const std::string in = dir.write("board.rle", gollyboard(board));
     const std::string out = dir.path + "/out.rle", log = dir.path + "/log.txt";
-    const std::string command = "'" BGOLLY "' -m " + std::to_string(n) + " -o '" + out + "' '" +
-                                in + "' >'" + log + "' 2>&1";
+    const std::string command = "'" BGOLLY "' -a HashLife -m " + std::to_string(n) + " -o '" + out +
+                                "' '" + in + "' >'" + log + "' 2>&1";
     gollyrun run;
     std::remove(out.c_str());
     EXPECT_EQ(std::system(command.c_str()), 0) << slurp(log);
