@@ -62,6 +62,7 @@ BENCH_FLAGS = --benchmark_repetitions=15 --benchmark_enable_random_interleaving=
 bench: everything
 	taskset -c $(BENCH_CPU) $(BUILD)/bench/sweep_bench $(BENCH_FLAGS)
 	taskset -c $(BENCH_CPU) $(BUILD)/bench/step_bench $(BENCH_FLAGS)
+	taskset -c $(BENCH_CPU) $(BUILD)/bench/future_bench $(BENCH_FLAGS)
 
 # The README's pictures: the default seed, the R-pentomino alone, and the photograph beside its
 # seed, dithered, and the seed 300 generations on.
