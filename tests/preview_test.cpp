@@ -137,7 +137,7 @@ class preview : public ::testing::Test
         std::string command = "cd '" + dir.path + "' && '" LIFESEED_BINARY "'";
         for (const std::string &a : args)
             command += " '" + a + "'";
-        command += " " + after + " >stdout.txt 2>stderr.txt";
+        command += " >stdout.txt 2>stderr.txt " + after;
         result r;
         const int status = std::system(command.c_str());
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -408,6 +408,12 @@ TEST_F(preview, BMPsOfEveryKindAndTheirNotes)
     cells = seedcells(dir.path + "/v.bmp");
     EXPECT_EQ(cells[0], 0);
     EXPECT_EQ(cells[1], 15);
+    // Past the 64 MiB any input may hold: refused saying so, unread.
+    dir.write("huge.bmp", "BM");
+    std::filesystem::resize_file(dir.path + "/huge.bmp", (64 << 20) + 1);
+    r = run({"-n", "huge.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lifeseed: huge.bmp: larger than 64 MiB, too large for a picture\n");
     std::string cut = file("light.bmp");
     cut.resize(cut.size() - 1);
     dir.write("cut.bmp", cut);
@@ -511,4 +517,9 @@ TEST_F(preview, OutputRules)
     EXPECT_EQ(r.out.compare(0, 6, "GIF89a"), 0);
     dir.write("out.gif", r.out);
     EXPECT_EQ(readgif(dir.path + "/out.gif").boards.size(), 2u);
+    // A preview that cannot be written fails, saying why.
+    r = run({"-n", "--preview=-", "blinker"}, ">/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lifeseed: cannot write the preview to standard output: No space left on "
+                     "device\n");
 }

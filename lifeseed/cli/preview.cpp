@@ -176,13 +176,17 @@ bool gif(int fd, const pattern &seed, long frames, std::string *why)
         ok = putframe(gif, board, r) != GIF_ERROR;
     }
     const int saved = errno;
+    const auto giferror = [](int e) {
+        const char *text = GifErrorString(e);
+        return std::string(text ? text : "giflib failed");
+    };
     if (!ok)
-        *why = s.failed ? strerror(saved) : GifErrorString(gif->Error);
+        *why = s.failed ? strerror(saved) : giferror(gif->Error);
     ok = EGifCloseFile(gif, &error) != GIF_ERROR && ok;
     if (ok)
         return true;
     if (why->empty())
-        *why = s.failed ? strerror(errno) : GifErrorString(error);
+        *why = s.failed ? strerror(errno) : giferror(error);
     return false;
 }
 

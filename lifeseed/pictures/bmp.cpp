@@ -63,9 +63,9 @@ std::string readheader(const std::string &b, header *h)
     h->topdown = h->height < 0;
     h->height = h->topdown ? -h->height : h->height;
     h->offset = le(b, 10, 4);
-    if (h->width < 1 || h->height < 1)
+    if (h->width < 1 || h->height < 1 || h->width > 65535 || h->height > 65535)
         return "a picture of " + std::to_string(h->width) + " x " + std::to_string(h->height) +
-               " pixels";
+               " pixels; lifeseed reads pictures of 1 to 65535 pixels a side";
     const int64_t bits = h->bits, c = h->compression;
     const bool fields = c == 3 || c == 6;
     if (!((c == 0 &&
@@ -191,7 +191,8 @@ pattern picture(const std::string &b, const header &h, const std::string &name,
     std::vector<double> row(size_t(h.width));
     for (int64_t r = 0; r < h.height; r++) {
         const int64_t y = h.topdown || rle ? r : h.height - 1 - r; // rle is held top row first
-        const uint8_t *from = reinterpret_cast<const uint8_t *>(b.data()) + h.offset + r * stride;
+        const uint8_t *from =
+            rle ? nullptr : reinterpret_cast<const uint8_t *>(b.data()) + h.offset + r * stride;
         for (int64_t x = 0; x < h.width; x++) {
             if (rle) {
                 row[size_t(x)] = palette[held[size_t(r * h.width + x)]];
