@@ -50,7 +50,7 @@ sanitize: alldeps
 FUZZ_SECONDS ?= 600
 fuzz: everything
 	tests/fuzz.sh $(BUILD)/tests/bmp_fuzz $(BUILD)/tests/bmpseeds $(BUILD)/tests/bmpreplay $(BUILD)/tests/fuzz $(FUZZ_SECONDS)
-	for reader in rle plaintext life105 life106 macrocell gzip apgcode png jpeg gif webp bmp sniffing; do \
+	for reader in rle plaintext life105 life106 macrocell gzip apgcode png jpeg gif webp bmp sniffing evolve; do \
 	    tests/fuzz.sh $(BUILD)/tests/pattern_fuzz_$$reader $(BUILD)/tests/patternseeds $(BUILD)/tests/patternreplay \
 	        $(BUILD)/tests/fuzz-$$reader $(FUZZ_SECONDS) -rss_limit_mb=512 \
 	        -malloc_limit_mb=$$([ $$reader = webp ] && echo 128 || echo 64) -timeout=2 || exit 1; \

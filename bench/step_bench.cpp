@@ -54,10 +54,10 @@ void put(pattern *p, const pattern &q, int x, int y)
 
 const std::vector<std::string> glider = {".O.", "..O", "OOO"};
 
-pattern soup(int side, unsigned seed)
+pattern soup(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
-    pattern p = empty(side, side);
+    pattern p = empty(width, height);
     for (uint8_t &cell : p.cells)
         cell = random() % 100 < 35;
     return p;
@@ -100,6 +100,30 @@ struct run {
     long generations;
 };
 
+// A fleet of gliders apart filling a 320 x 240 board, each quarter's flying out of its
+// own corner, so that none meets another and nothing repeats: a tile made and let go every few
+// generations for each.
+pattern gliders(int apart)
+{
+    const std::vector<std::string> ways[4] = {
+        {"OOO", "O..", ".O."}, {"OOO", "..O", ".O."}, {".O.", "O..", "OOO"}, {".O.", "..O", "OOO"}};
+    pattern p = empty(320, 240);
+    for (int y = 0; y + 3 <= 240; y += apart)
+        for (int x = 0; x + 3 <= 320; x += apart)
+            put(&p, drawn(ways[(y >= 120 ? 2 : 0) + (x >= 160 ? 1 : 0)]), x, y);
+    return p;
+}
+
+// A column of blinkers beside Golly's p103079214841, which never repeats in reach.
+pattern blinkers()
+{
+    pattern p = empty(320, 240);
+    put(&p, golly("Oscillators/p103079214841.rle"), 0, 0);
+    for (int y = 1; y + 3 < 240; y += 5)
+        put(&p, drawn({"OOO"}), 310, y);
+    return p;
+}
+
 const std::vector<std::string> gun = {
     "........................O...........", "......................O.O...........",
     "............OO......OO............OO", "...........O...O....OO............OO",
@@ -122,15 +146,31 @@ const run runs[] = {
     {"glider in a 320 x 240 field of blocks", [] { return field(320, 240); }, 800},
     {"glider in a 1000 x 1000 field of 2,400 blocks", [] { return field(1000, 1000); }, 3000},
     {"p103079214841", [] { return golly("Oscillators/p103079214841.rle"); }, 10000},
-    {"200 x 200 soup, 35%", [] { return soup(200, 1); }, 1000},
-    {"900 x 900 soup, 35%", [] { return soup(900, 2); }, 100},
+    {"200 x 200 soup, 35%", [] { return soup(200, 200, 1); }, 1000},
+    {"900 x 900 soup, 35%", [] { return soup(900, 900, 2); }, 100},
     {"a field of 400 pulsars", pulsars, 1000},
     {"acorn",
      [] {
          return drawn({".O.....", "...O...", "OO..OOO"});
      },
      5206},
-    {"200 x 200 soup, 35%", [] { return soup(200, 1); }, 5000},
+    {"200 x 200 soup, 35%", [] { return soup(200, 200, 1); }, 5000},
+};
+
+// What the work bound allows at most: patterns of the board's size run until it stops them.
+const run budgets[] = {
+    {"Gosper glider gun", [] { return drawn(gun); }, 1000000},
+    {"320 x 240 soup, 35%", [] { return soup(320, 240, 3); }, 1000000},
+    {"a fleet of gliders 7 cells apart flying out of a 320 x 240 board", [] { return gliders(7); },
+     1000000},
+    {"a fleet of gliders 23 cells apart flying out of a 320 x 240 board",
+     [] { return gliders(23); }, 1000000},
+    {"p103079214841 beside a column of blinkers", blinkers, 1000000},
+    {"R-pentomino",
+     [] {
+         return drawn({".OO", "OO.", ".O."});
+     },
+     100000000},
 };
 
 // RLE of p, for bgolly.
@@ -239,6 +279,23 @@ void hashlife(benchmark::State &state)
     bgollyrun(state, "HashLife");
 }
 
+// How long the work bound lets a pattern run before it stops it.
+void budget(benchmark::State &state)
+{
+    const run &r = budgets[state.range(0)];
+    const pattern p = r.make();
+    std::string why;
+    for (auto _ : state) {
+        long left, top;
+        try {
+            benchmark::DoNotOptimize(evolve(p, r.generations, r.name, &left, &top));
+        } catch (const patternerror &e) {
+            why = e.what();
+        }
+    }
+    state.SetLabel(why.empty() ? std::string(r.name) + ": not stopped" : why);
+}
+
 // A repeating pattern costs the generations it takes to repeat, not those asked for.
 void repeating(benchmark::State &state)
 {
@@ -264,6 +321,7 @@ BENCHMARK(hashlife)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(repeating)->Unit(benchmark::kMicrosecond);
+BENCHMARK(budget)->DenseRange(0, std::size(budgets) - 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -273,6 +331,15 @@ int main(int argc, char **argv)
         return 1;
     }
     folder = name;
+    // With --patterns=FOLDER, the patterns of the work bound's worst cases as RLE there, to be
+    // timed and measured one process each.
+    for (int i = 1; i < argc; i++)
+        if (std::strncmp(argv[i], "--patterns=", 11) == 0) {
+            for (size_t k = 0; k < std::size(budgets); k++)
+                std::ofstream(std::string(argv[i] + 11) + "/" + std::to_string(k) + ".rle")
+                    << rle(budgets[k].make());
+            return 0;
+        }
     // bgolly and the stepper must make as many cells, or their times say nothing.
     for (size_t i = 0; i < std::size(runs); i++) {
         const run &r = runs[i];

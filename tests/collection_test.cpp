@@ -207,31 +207,35 @@ cellset lifeseedstep(const cellset &start, long n)
         for (const auto &[x, y] : start)
             p.cells[size_t(y - top) * size_t(p.width) + size_t(x - left)] = 1;
     }
-    long dx = 0, dy = 0;
-    const pattern later = evolve(p, n, "the pattern", &dx, &dy);
+    // Stepped one generation at a time, and read back in strips: the acorn's and the rabbits'
+    // debris spans more cells than evolve gives back at once.
+    universeptr u = openplane(p, left, top);
+    long spent = 0;
+    for (long g = 0; g < n; g++)
+        if (const std::string why = stepuniverse(*u, &spent, evolvework); !why.empty())
+            throw patternerror("the pattern: at generation " + std::to_string(g) + ", " + why);
     cellset cells;
-    for (const auto &[x, y] : cellsof(later))
-        cells.insert({left + dx + x, top + dy + y});
+    long x, y, width, height;
+    if (!livebox(*u, &x, &y, &width, &height))
+        return cells;
+    for (long strip = 0; strip < height; strip += 256) {
+        const pattern part =
+            window(*u, x, y + strip, int(width), int(std::min(256L, height - strip)));
+        for (const auto &[i, j] : cellsof(part))
+            cells.insert({x + i, y + strip + j});
+    }
     return cells;
 }
 
 // Every pattern of the collection does what its kind line says under lifeseed's own stepper too,
-// as under Golly's in golly_test, but the rabbits, whose gliders spread its live cells past the
-// box of cells the stepper gives back long before it settles.
+// as under Golly's in golly_test: the acorn and the rabbits too, whose debris spreads far wider
+// than the board before they settle.
 TEST(collection, EveryPatternDoesWhatItsKindLineSaysUnderLifeseedsStepper)
 {
     for (const std::string &name : names(seeds)) {
         const std::string path = seeds + "/" + name + ".rle";
         const kind k = readkind(kindline(readinput(path)));
         const cellset start = cellsof(readpattern(path));
-        if (name == "rabbits") {
-            EXPECT_NE(failure([&] {
-                          lifeseedstep(start, k.lifespan);
-                      }).find("cells that lifeseed gives back"),
-                      std::string::npos)
-                << name;
-            continue;
-        }
         const kind ship = k.what == "gun"
                               ? readkind(kindline(readinput(collectionfile(k.emits, seeds))))
                               : kind{};

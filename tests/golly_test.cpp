@@ -805,8 +805,7 @@ TEST(golly, EveryPatternOfTheCollectionDoesWhatItsKindLineSays)
         kinds[k.what]++;
     }
     // As published: the R-pentomino's cells, gliders and all, span 501 x 525 when it settles; the
-    // acorn's and the rabbits' spread far wider than the 1024 x 1024 cells lifeseed's stepper
-    // follows.
+    // acorn's and the rabbits' spread more than 1024 cells either way.
     const auto settled = [&](const std::string &name) {
         const std::string path = std::string(SEEDS_DIR) + "/" + name + ".rle";
         return boxof(step(cellsof(readpattern(path)), kindof(name).lifespan));

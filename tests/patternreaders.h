@@ -22,6 +22,40 @@ inline pattern readapgcode(const std::string &bytes, const std::string &)
     return apgcodepattern(bytes, evolvework / 1000);
 }
 
+// Any pattern text read as the content sniffing reads it, after a first byte that says how many
+// generations on (0 to 63) to take it: evolve's cells must be those of the same pattern stepped
+// on a bounded board with room around it that no cell reaches, cell for cell. With a thousandth
+// of the work bound, as the apgcodes.
+inline pattern readevolved(const std::string &bytes, const std::string &name)
+{
+    if (bytes.empty())
+        return parsepattern(bytes, name);
+    const long n = uint8_t(bytes[0]) % 64, margin = n + 2;
+    const pattern p = parsepattern(bytes.substr(1), name);
+    long left, top;
+    const pattern q = evolve(p, n, name, &left, &top, evolvework / 1000);
+    pattern board;
+    board.width = int(p.width + 2 * margin);
+    board.height = int(p.height + 2 * margin);
+    board.cells.assign(size_t(board.width) * size_t(board.height), 0);
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            board.cells[size_t(y + margin) * size_t(board.width) + size_t(x + margin)] =
+                p.cells[size_t(y) * size_t(p.width) + size_t(x)];
+    universeptr u = boundedboard(board);
+    long spent = 0;
+    for (long g = 0; g < n; g++)
+        if (!stepuniverse(*u, &spent, evolvework).empty())
+            abort();
+    long count = 0;
+    for (uint8_t cell : q.cells)
+        count += cell;
+    const pattern seen = window(*u, margin + left, margin + top, q.width, q.height);
+    if (population(*u) != count || seen.cells != q.cells)
+        abort();
+    return p;
+}
+
 // gzip data decompressed, which must stay within the cap, then read as whatever it holds.
 inline pattern readgzip(const std::string &bytes, const std::string &name)
 {
@@ -92,4 +126,4 @@ using reader = pattern (*)(const std::string &, const std::string &);
 
 const reader everyreader[] = {parserle, parseplaintext, parselife105, parselife106, parsemacrocell,
                               readgzip, readapgcode,    readpng,      readjpeg,     readgif,
-                              readwebp, readbmp,        parsepattern};
+                              readwebp, readbmp,        parsepattern, readevolved};

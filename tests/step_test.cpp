@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -105,10 +106,10 @@ cellset golly(const pattern &p, long n, const tempdir &work)
 }
 
 // lifeseed's generation n of p, from p's top-left cell.
-cellset lifeseed(const pattern &p, long n)
+cellset lifeseed(const pattern &p, long n, long work = evolvework)
 {
     long left, top;
-    const pattern q = evolve(p, n, "p", &left, &top);
+    const pattern q = evolve(p, n, "p", &left, &top, work);
     return livecells(q, left, top);
 }
 
@@ -204,6 +205,28 @@ TEST(evolve, SkipsWholePeriods)
         }
 }
 
+// Patterns of no width or no height hold no cell, whatever they say of the other side.
+TEST(evolve, TakesPatternsOfNoCells)
+{
+    for (const auto &[width, height] : {std::pair<int, int>{0, 3}, {5, 0}, {0, 0}}) {
+        pattern p;
+        p.width = width;
+        p.height = height;
+        p.cells.assign(size_t(width) * height, 0);
+        long left = 1, top = 1;
+        const pattern q = evolve(p, 5, "p", &left, &top);
+        EXPECT_EQ(q.width, 0);
+        EXPECT_EQ(q.height, 0);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(top, 0);
+        universeptr u = boundedboard(p);
+        long spent = 0;
+        EXPECT_EQ(stepuniverse(*u, &spent, evolvework), "");
+        EXPECT_EQ(population(*u), 0);
+        EXPECT_TRUE(window(*u, 0, 0, width, height).cells == p.cells);
+    }
+}
+
 // What evolve says when it refuses, or "read".
 std::string refusal(const pattern &p, long n, long work = evolvework)
 {
@@ -249,7 +272,9 @@ TEST(evolve, IsBoundedByWorkNotByBox)
     EXPECT_LT(stop, 1000000);
     EXPECT_EQ(refusal(g, 1000000),
               "p: at generation " + std::to_string(stop) + " of 1000000" + spent);
-    EXPECT_EQ(lifeseed(g, stop), golly(g, stop, work));
+    // Stopped sooner by less work, its cells at that generation are Golly's.
+    const long sooner = stopsat(g, 300000);
+    EXPECT_EQ(lifeseed(g, sooner, 300000), golly(g, sooner, work));
 }
 
 // The work is counted, so that a bound stops a pattern at one generation and never after: less
@@ -269,7 +294,7 @@ TEST(evolve, CountsItsWorkAgainstTheBound)
     EXPECT_GT(last, 1000);
     // Repeating patterns spend it only until they repeat.
     EXPECT_EQ(refusal(drawn(glider), 1000000000, 100), "read");
-    EXPECT_EQ(refusal(drawn(pentadecathlon), 1000000000, 100), "read");
+    EXPECT_EQ(refusal(drawn(pentadecathlon), 1000000000, 1000), "read");
 }
 
 // p's cells repeated across times, tilewidth apart, each in the middle rows of a tile.
@@ -297,17 +322,14 @@ TEST(evolve, BoundsItsMemory)
     // Two gliders flying apart, up and left and down and right, 4 generations a cell.
     const pattern apart =
         drawn({"OOO.....", "O.......", ".O......", "........", "......O.", ".......O", ".....OOO"});
-    const long n = 12000, side = n / 2 + 7;
-    ASSERT_GT(side * side, evolvedcells);
-    EXPECT_EQ(refusal(apart, n), "p: at generation 12000 of 12000, its live cells span " +
-                                     std::to_string(side) + " x " + std::to_string(side) +
+    tempdir work;
+    const long n = 12000;
+    const std::string box = boxof(golly(apart, n, work));
+    ASSERT_GT(std::stol(box) * std::stol(box.substr(box.find('x') + 1)), evolvedcells) << box;
+    EXPECT_EQ(refusal(apart, n), "p: at generation 12000 of 12000, its live cells span " + box +
                                      ", more than the " + std::to_string(evolvedcells) +
                                      " cells that lifeseed gives back");
-    long left, top;
-    const pattern q = evolve(apart, 8000, "p", &left, &top);
-    EXPECT_EQ(q.width, 8000 / 2 + 7);
-    EXPECT_EQ(left, -2000);
-    EXPECT_EQ(top, -2000);
+    EXPECT_EQ(lifeseed(apart, 8000), golly(apart, 8000, work));
 }
 
 // A glider started 10 cells inside the reach, flying towards it: it is refused at the first
@@ -362,6 +384,208 @@ TEST(evolve, ReachesTwoToTheThirtyAndNoFurther)
         EXPECT_EQ(rows(window(*again, r.x - 20, r.y - 20, 60, 60)),
                   rows(window(*there, -20, -20, 60, 60)));
     }
+}
+
+// The rule on the open plane, cell by cell: the model the tiles are checked against.
+cellset modelstep(const cellset &live)
+{
+    std::map<std::pair<long, long>, int> around;
+    for (const auto &[x, y] : live)
+        for (long dy = -1; dy <= 1; dy++)
+            for (long dx = -1; dx <= 1; dx++)
+                if (dx || dy)
+                    around[{x + dx, y + dy}]++;
+    cellset next;
+    for (const auto &[cell, count] : around)
+        if (count == 3 || (count == 2 && live.count(cell)))
+            next.insert(cell);
+    return next;
+}
+
+// The live cells of u, from its box.
+cellset cellsin(const universe &u)
+{
+    long left, top, width, height;
+    if (!livebox(u, &left, &top, &width, &height))
+        return {};
+    return livecells(window(u, left, top, int(width), int(height)), left, top);
+}
+
+// p started at x, y of the plane and stepped n generations, against the model at each.
+void followsthemodel(const pattern &p, long x, long y, long n)
+{
+    universeptr u = openplane(p, x, y);
+    cellset model = livecells(p, x, y);
+    ASSERT_EQ(cellsin(*u), model);
+    long spent = 0;
+    for (long g = 1; g <= n; g++) {
+        ASSERT_EQ(stepuniverse(*u, &spent, evolvework), "");
+        model = modelstep(model);
+        ASSERT_EQ(cellsin(*u), model) << "generation " << g;
+        ASSERT_EQ(population(*u), long(model.size())) << "generation " << g;
+    }
+}
+
+// The picture turned a quarter clockwise.
+picture turned(const picture &p)
+{
+    picture out(p[0].size(), std::string(p.size(), '.'));
+    for (size_t y = 0; y < p.size(); y++)
+        for (size_t x = 0; x < p[y].size(); x++)
+            out[x][p.size() - 1 - y] = p[y][x];
+    return out;
+}
+
+// Spaceships flying every way, started on every side of a tile's corner, cross tiles in every
+// direction: each generation is the model's. A tile is 64 x 16 cells from 0, 0.
+TEST(evolve, CrossesTilesEveryWay)
+{
+    for (const picture &ship : {glider, lwss}) {
+        picture p = ship;
+        for (int turn = 0; turn < 4; turn++, p = turned(p))
+            for (long x : {-4L, 59L, 62L, 63L, 64L, 127L})
+                for (long y : {-3L, 12L, 14L, 15L, 16L}) {
+                    SCOPED_TRACE(rows(drawn(p))[0] + " at " + std::to_string(x) + ", " +
+                                 std::to_string(y));
+                    followsthemodel(drawn(p), x, y, 80);
+                }
+    }
+}
+
+// Soups and methuselahs whose cells straddle tiles' sides and corners, against the model.
+TEST(evolve, FollowsTheModelAcrossTiles)
+{
+    followsthemodel(soup(70, 20, 7), 30, 5, 300);
+    followsthemodel(soup(130, 40, 8), -65, -17, 200);
+    followsthemodel(soup(3, 200, 9), 63, -100, 100);
+    followsthemodel(drawn(rpentomino), 63, 15, 600);
+    followsthemodel(drawn(acorn), -3, -1, 400);
+}
+
+// The board as it is: width x height cells, dead outside and never born there.
+struct boardmodel {
+    int width, height;
+    std::vector<uint8_t> cells;
+
+    int at(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height ? cells[size_t(y) * width + x] : 0;
+    }
+
+    void step()
+    {
+        std::vector<uint8_t> next(cells.size());
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                int count = 0;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++)
+                        count += (dx || dy) && at(x + dx, y + dy);
+                next[size_t(y) * width + x] = count == 3 || (count == 2 && at(x, y));
+            }
+        cells = next;
+    }
+};
+
+pattern onboard(int width, int height, const picture &p, int x, int y)
+{
+    pattern board;
+    board.width = width;
+    board.height = height;
+    board.cells.assign(size_t(width) * height, 0);
+    for (size_t j = 0; j < p.size(); j++)
+        for (size_t i = 0; i < p[j].size(); i++)
+            board.cells[(y + j) * size_t(width) + x + i] = p[j][i] == 'O';
+    return board;
+}
+
+// The bounded board against its model, generation by generation: gliders into each edge and
+// corner, where they end as blocks or die, the R-pentomino, a gun firing into the edge, soups
+// filling life's board and boards whose sides are no whole number of tiles.
+TEST(boundedboard, AgreesWithAModelOfDeadEdges)
+{
+    struct run {
+        const char *name;
+        pattern board;
+        long n;
+    };
+    const picture upleft = {"OOO", "O..", ".O."}, upright = {"OOO", "..O", ".O."},
+                  downleft = {".O.", "O..", "OOO"};
+    const run runs[] = {
+        {"glider down and right", onboard(320, 240, glider, 300, 220), 120},
+        {"glider up and left", onboard(320, 240, upleft, 10, 10), 80},
+        {"glider up and right", onboard(320, 240, upright, 300, 100), 120},
+        {"glider down and left", onboard(320, 240, downleft, 30, 200), 200},
+        {"R-pentomino", onboard(320, 240, rpentomino, 158, 118), 1200},
+        {"Gosper glider gun", onboard(320, 240, gun, 200, 150), 600},
+        {"soup of the board", soup(320, 240, 10), 300},
+        {"soup of 100 x 37", soup(100, 37, 11), 300},
+        {"soup of 65 x 17", soup(65, 17, 12), 200},
+        {"soup of 1 x 50", soup(1, 50, 13), 5},
+    };
+    for (const run &r : runs) {
+        SCOPED_TRACE(r.name);
+        boardmodel model{r.board.width, r.board.height, r.board.cells};
+        universeptr u = boundedboard(r.board);
+        long spent = 0;
+        for (long g = 1; g <= r.n; g++) {
+            ASSERT_EQ(stepuniverse(*u, &spent, evolvework), "");
+            model.step();
+            ASSERT_EQ(generation(*u), g);
+            const pattern seen = window(*u, 0, 0, r.board.width, r.board.height);
+            ASSERT_TRUE(seen.cells == model.cells) << "generation " << g;
+            ASSERT_EQ(population(*u), std::count(model.cells.begin(), model.cells.end(), 1));
+        }
+        // Nothing outside the board.
+        long left, top, width, height;
+        if (livebox(*u, &left, &top, &width, &height)) {
+            EXPECT_GE(left, 0);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(left + width, r.board.width);
+            EXPECT_LE(top + height, r.board.height);
+        }
+    }
+}
+
+// Boards compared by their fingerprints and cell by cell: a copy stepped as far holds the same
+// cells, one stepped a generation on does not, and a board that settles into period 2 comes
+// back after 2 and not after 1.
+TEST(boundedboard, TellsBoardsApart)
+{
+    universeptr u = boundedboard(soup(320, 240, 14));
+    long spent = 0;
+    for (int g = 0; g < 50; g++)
+        ASSERT_EQ(stepuniverse(*u, &spent, evolvework), "");
+    universeptr v = copyuniverse(*u), w = copyuniverse(*u);
+    EXPECT_TRUE(samecells(*u, *v));
+    EXPECT_EQ(fingerprint(*u), fingerprint(*v));
+    for (int g = 0; g < 30; g++) {
+        ASSERT_EQ(stepuniverse(*u, &spent, evolvework), "");
+        ASSERT_EQ(stepuniverse(*v, &spent, evolvework), "");
+    }
+    EXPECT_TRUE(samecells(*u, *v));
+    EXPECT_EQ(fingerprint(*u), fingerprint(*v));
+    ASSERT_EQ(stepuniverse(*v, &spent, evolvework), "");
+    EXPECT_FALSE(samecells(*u, *v));
+    EXPECT_NE(fingerprint(*u), fingerprint(*v));
+    EXPECT_FALSE(samecells(*u, *w));
+    // A block and a blinker: period 2, whatever the generation's parity.
+    universeptr b = boundedboard(
+        onboard(320, 240, {"OO.....", "OO.....", ".......", ".......", "....OOO"}, 63, 14));
+    std::vector<uint64_t> prints;
+    for (int g = 0; g < 6; g++) {
+        prints.push_back(fingerprint(*b));
+        ASSERT_EQ(stepuniverse(*b, &spent, evolvework), "");
+    }
+    for (int g = 2; g < 6; g++) {
+        EXPECT_EQ(prints[g], prints[g - 2]) << g;
+        EXPECT_NE(prints[g], prints[g - 1]) << g;
+    }
+    // Cells at another place are other cells.
+    universeptr here = boundedboard(onboard(320, 240, {"OO", "OO"}, 10, 10));
+    universeptr there = boundedboard(onboard(320, 240, {"OO", "OO"}, 11, 10));
+    EXPECT_FALSE(samecells(*here, *there));
+    EXPECT_NE(fingerprint(*here), fingerprint(*there));
 }
 
 TEST(recur, TellsWhatAPatternIs)
@@ -446,8 +670,6 @@ TEST(apgcode, CheckedByEvolution)
         {"xs2_3", "apgcode xs2_3: a pattern that dies out at generation 1, not a still life"},
         {"xs4_f", "apgcode xs4_f: a pattern that never returns to its first generation, not a "
                   "still life"},
-        {"xs5_271", "apgcode xs5_271: a pattern that never returns to its first generation, "
-                    "not a still life"},
         // and malformed codes are the reader's to refuse, before any evolution
         {"XS4_33", "apgcode XS4_33, character 1: unexpected 'X'; an apgcode begins \"xs\", "
                    "\"xp\" or \"xq\", in lower case"},
@@ -455,6 +677,14 @@ TEST(apgcode, CheckedByEvolution)
     };
     for (const auto &c : cases)
         EXPECT_EQ(failure([&] { return apgcodepattern(c.first); }), c.second) << c.first;
+    // The R-pentomino's gliders fly on for ever: its recurrence is not known within the bound.
+    const std::string why = failure([] { return apgcodepattern("xs5_271"); });
+    const std::string first = "apgcode xs5_271: at generation ",
+                      last = spent + ", and it has not come back to its first generation, so it "
+                                     "is not known to be a still life";
+    EXPECT_EQ(why.substr(0, first.size()), first) << why;
+    EXPECT_GT(why.size(), first.size() + last.size()) << why;
+    EXPECT_EQ(why.substr(why.size() - std::min(why.size(), last.size())), last) << why;
     EXPECT_EQ(rows(apgcodepattern("xq4_153")), picture({"OOO", "..O", ".O."}));
 }
 

@@ -91,23 +91,30 @@ constexpr int north = 0, northeast = 1, east = 2, southeast = 3, south = 4, sout
               northwest = 7;
 constexpr int towardx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, towardy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
-// 64 x 16 cells: bit i of row r is the cell i right of the tile's left edge, r below its top.
+// 64 x 16 cells: bit i of row r is the cell i right of the tile's left edge, r below its top. A
+// tile holds two generations, the last (in cells[g & 1] at generation g) and the one before: a
+// generation is computed over the one before it, so that where it comes back after two, a
+// still life or an oscillator of period 2, nothing needs to be computed nor written.
 struct tile {
-    word cells[rows];
-    int32_t x = 0, y = 0;            // its place, in tiles: its top-left cell is at 64 x, 16 y
-    int32_t next[8] = {};            // the neighbours' indices, 0 where there is none
-    uint32_t stamp = 0;              // the generation it was last listed to compute in
-    int32_t from = 0, to = rows - 1; // the rows to compute then: only those can change
-    int32_t population = 0;
+    word cells[2][rows];
+    int32_t x = 0, y = 0; // its place, in tiles: its top-left cell is at 64 x, 16 y
+    int32_t next[8] = {}; // the neighbours' indices, 0 where there is none
+    uint32_t stamp = 0;   // the generation it was last listed to compute in
+    // The rows to compute then, only those can change, by that generation's parity: while one
+    // generation is computed, the next is listed.
+    int32_t from[2] = {}, to[2] = {};
     int32_t at = 0;         // its index in the list of tiles held
     word mask = ~word(0);   // the cells of a row on the board
     int32_t onboard = rows; // the rows on the board
     bool beyond = false;    // whether some of its cells lie beyond the reach
-    // Its shares of the sums of places and of the fingerprint; those across and the fingerprint's
-    // are worked out only when asked for: changed says they are not yet.
-    bool changed = false;
-    long sumx = 0, sumy = 0;
-    uint64_t print = 0;
+    // For each of the two: its population and its shares of the sums of places and of the
+    // fingerprint; those across and the fingerprint's are worked out only when asked for, and
+    // changed says they are not yet.
+    int32_t population[2] = {};
+    long sumx[2] = {}, sumy[2] = {};
+    uint64_t print[2] = {};
+    bool changed[2] = {};
+    bool unsnapped = false; // whether it changed since the snapshot kept up to date was taken
 };
 
 } // namespace
@@ -118,18 +125,20 @@ struct universe {
     std::vector<int32_t> held;                      // indices of the tiles held, in no order
     tilemap map;
     std::vector<int32_t> listed, following; // the tiles to compute now, and in the next generation
-    std::vector<word> computed;             // their next cells, 16 words a tile listed
     std::vector<int32_t> emptied;
-    std::vector<int32_t> changed; // tiles whose shares are not yet counted (or let go since)
-    uint32_t stamp = 1;           // the generation the tiles are being listed for
+    uint32_t stamp = 1; // the generation the tiles are being listed for
     bool bounded = false;
     long width = 0, height = 0; // a bounded board's
-    long generation = 0, population = 0;
-    // The sums of the live cells' places, to tell how a generation may have moved, and the
-    // fingerprint, over the tiles not changed.
-    long sumx = 0, sumy = 0;
-    uint64_t print = 0;
-    bool beyond = false; // whether a live cell passed the reach
+    long generation = 0;
+    // For each of the two generations held: the population, the sums of the live cells' places
+    // (to tell how a generation may have moved) and the fingerprint, those two over the tiles
+    // not changed, and the tiles changed (or let go since).
+    long population[2] = {}, sumx[2] = {}, sumy[2] = {};
+    uint64_t print[2] = {};
+    std::vector<int32_t> changed[2];
+    std::vector<uint64_t> unsnapped; // the places of the tiles changed since that snapshot
+    bool beyond = false;             // whether a live cell passed the reach
+    bool toomany = false;            // whether a tile was wanted past the bound
 };
 
 void universefree::operator()(universe *u) const
@@ -160,14 +169,21 @@ inline __attribute__((always_inline)) uint64_t mixed(uint64_t v)
     return v ^ (v >> 31);
 }
 
-// A tile's share of the fingerprint: 0 when empty, so that tiles held or not make no difference.
-inline __attribute__((always_inline)) uint64_t printof(const tile &t)
+// Which of a tile's two generations is u's last.
+int now(const universe &u)
 {
-    if (!t.population)
+    return int(u.generation & 1);
+}
+
+// A tile's share of the fingerprint in generation p: 0 when empty, so that tiles held or not make
+// no difference.
+inline __attribute__((always_inline)) uint64_t printof(const tile &t, int p)
+{
+    if (!t.population[p])
         return 0;
     uint64_t h = keyof(t.x, t.y) * 0xD6E8FEB86659FD93u;
     for (int r = 0; r < rows; r++)
-        h += t.cells[r] * (0x9E3779B97F4A7C15u * uint64_t(2 * r + 1));
+        h += t.cells[p][r] * (0x9E3779B97F4A7C15u * uint64_t(2 * r + 1));
     return mixed(h);
 }
 
@@ -176,6 +192,12 @@ int32_t maketile(universe &u, long x, long y)
 {
     if (u.bounded && (x < 0 || y < 0 || x * tilewidth >= u.width || y * rows >= u.height))
         return 0;
+    // Past the bound no tile is made, and the generation is refused: so memory stays bounded
+    // within a generation too.
+    if (u.map.count >= evolvedtiles) {
+        u.toomany = true;
+        return 0;
+    }
     int32_t i;
     if (!u.unused.empty()) {
         i = u.unused.back();
@@ -183,10 +205,13 @@ int32_t maketile(universe &u, long x, long y)
         u.tiles[size_t(i)] = tile();
     } else {
         i = int32_t(u.tiles.size());
+        if (u.tiles.size() == u.tiles.capacity())
+            u.tiles.reserve(u.tiles.size() * 2 >= size_t(evolvedtiles) ? size_t(evolvedtiles) + 1
+                                                                       : u.tiles.size() * 2);
         u.tiles.emplace_back();
     }
     tile &t = u.tiles[size_t(i)];
-    std::fill_n(t.cells, rows, 0);
+    std::memset(t.cells, 0, sizeof t.cells);
     t.x = int32_t(x);
     t.y = int32_t(y);
     if (u.bounded) {
@@ -218,7 +243,8 @@ void freetile(universe &u, int32_t i)
         if (t.next[k])
             u.tiles[size_t(t.next[k])].next[(k + 4) & 7] = 0;
     erase(u.map, keyof(t.x, t.y));
-    t.changed = false; // empty: its shares are 0, or out of the sums since it changed
+    // Empty in both generations: its shares are 0, or out of the sums since it changed.
+    t.changed[0] = t.changed[1] = false;
     const int32_t last = u.held.back();
     u.held[size_t(t.at)] = last;
     u.tiles[size_t(last)].at = t.at;
@@ -230,14 +256,15 @@ void freetile(universe &u, int32_t i)
 inline __attribute__((always_inline)) void list(universe &u, int32_t i, int from, int to)
 {
     tile &t = u.tiles[size_t(i)];
+    const int p = int(u.stamp & 1);
     if (t.stamp != u.stamp) {
         t.stamp = u.stamp;
-        t.from = from;
-        t.to = to;
+        t.from[p] = from;
+        t.to[p] = to;
         u.following.push_back(i);
     } else {
-        t.from = std::min(t.from, from);
-        t.to = std::max(t.to, to);
+        t.from[p] = std::min(t.from[p], from);
+        t.to[p] = std::max(t.to[p], to);
     }
 }
 
@@ -303,36 +330,40 @@ inline __attribute__((always_inline)) lanes load(const word *p)
     return v;
 }
 
-inline __attribute__((always_inline)) void store(word *p, lanes v)
+inline __attribute__((always_inline)) void store(word *p, const lanes &v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
-// The next cells of every tile listed, from the cells of the tile and its neighbours, into
-// u.computed. Each cell's neighbours are counted 64 at a time by bitwise adders.
+// The next generation of every tile listed, written over the one before it, from the cells of
+// the tile and its neighbours; each cell's neighbours are counted 64 at a time by bitwise
+// adders. What changed from two generations before lists what to compute next, and keeps the
+// population.
 inline __attribute__((always_inline)) void compute(universe &u)
 {
-    u.computed.resize(u.listed.size() * rows);
-    const tile *tiles = u.tiles.data();
+    const int q = now(u), p = q ^ 1; // the generation read, and the one written
+    u.emptied.clear();
     for (size_t a = 0; a < u.listed.size(); a++) {
-        const tile &t = tiles[u.listed[a]];
+        const int32_t i = u.listed[a];
+        const tile *tiles = u.tiles.data();
+        tile &t = u.tiles[size_t(i)];
         // Rows 1 to 16 the tile's, 0 and 17 those beside it, 18 and 19 none; each with the cells
         // west and east of it.
         word c[rows + 4], wc[rows + 4], ec[rows + 4];
-        c[0] = tiles[t.next[north]].cells[rows - 1];
-        wc[0] = tiles[t.next[northwest]].cells[rows - 1];
-        ec[0] = tiles[t.next[northeast]].cells[rows - 1];
-        std::memcpy(c + 1, t.cells, sizeof t.cells);
-        std::memcpy(wc + 1, tiles[t.next[west]].cells, sizeof t.cells);
-        std::memcpy(ec + 1, tiles[t.next[east]].cells, sizeof t.cells);
-        c[rows + 1] = tiles[t.next[south]].cells[0];
-        wc[rows + 1] = tiles[t.next[southwest]].cells[0];
-        ec[rows + 1] = tiles[t.next[southeast]].cells[0];
+        c[0] = tiles[t.next[north]].cells[q][rows - 1];
+        wc[0] = tiles[t.next[northwest]].cells[q][rows - 1];
+        ec[0] = tiles[t.next[northeast]].cells[q][rows - 1];
+        std::memcpy(c + 1, t.cells[q], sizeof t.cells[q]);
+        std::memcpy(wc + 1, tiles[t.next[west]].cells[q], sizeof t.cells[q]);
+        std::memcpy(ec + 1, tiles[t.next[east]].cells[q], sizeof t.cells[q]);
+        c[rows + 1] = tiles[t.next[south]].cells[q][0];
+        wc[rows + 1] = tiles[t.next[southwest]].cells[q][0];
+        ec[rows + 1] = tiles[t.next[southeast]].cells[q][0];
         c[rows + 2] = c[rows + 3] = wc[rows + 2] = wc[rows + 3] = ec[rows + 2] = ec[rows + 3] = 0;
+        // Only the groups of four rows that hold rows to compute, and the rows beside them.
+        const int firstrow = t.from[p] & ~3, lastrow = t.to[p] | 3;
         // Each cell's live neighbours in its own row, west and east (h1 h0, in binary), and with
         // the cell itself (s1 s0).
-        // Only the groups of four rows that hold rows to compute, and the rows beside them.
-        const int firstrow = t.from & ~3, lastrow = t.to | 3;
         word h0[rows + 4], h1[rows + 4], s0[rows + 4], s1[rows + 4];
         for (int r = firstrow; r <= lastrow + 2; r += 4) {
             const lanes cell = load(c + r);
@@ -344,9 +375,13 @@ inline __attribute__((always_inline)) void compute(universe &u)
             store(s0 + r, x0 ^ cell);
             store(s1 + r, x1 | (x0 & cell));
         }
-        word *out = &u.computed[a * rows];
-        std::memcpy(out, t.cells, sizeof t.cells);
-        const lanes mask = {t.mask, t.mask, t.mask, t.mask};
+        word *out = t.cells[p], change[rows];
+        const lanes none = {0, 0, 0, 0};
+        lanes any = none;
+        for (int r = 0; r < rows; r += 4)
+            store(change + r, none); // not = {}, which becomes a string instruction
+        int more = 0;                // cells, against two generations before
+        long moresumy = 0;
         for (int r = firstrow; r <= lastrow; r += 4) {
             // The eight neighbours: three above (a1 a0), two beside (m1 m0), three below (b1 b0).
             const lanes a0 = load(s0 + r), a1 = load(s1 + r), m0 = load(h0 + r + 1),
@@ -354,60 +389,49 @@ inline __attribute__((always_inline)) void compute(universe &u)
             // a0 + m0 + b0 = x0 + 2 carry, so the count is x0 + 2 (a1 + m1 + b1 + carry): two or
             // three when exactly one of those four is set.
             const lanes x = a0 ^ m0, x0 = x ^ b0, carry = (a0 & m0) | (x & b0);
-            const lanes p = a1 ^ m1, q = a1 & m1, v = b1 ^ carry, z = b1 & carry;
-            store(out + r, (x0 | load(c + r + 1)) & (p ^ v) & ~(q | z) & mask);
-        }
-        for (int r = t.onboard; r < rows; r++)
-            out[r] = 0;
-    }
-}
-
-// Takes the computed cells, keeping the population, and lists what can change next.
-inline __attribute__((always_inline)) void commit(universe &u)
-{
-    u.emptied.clear();
-    for (size_t a = 0; a < u.listed.size(); a++) {
-        const int32_t i = u.listed[a];
-        tile &t = u.tiles[size_t(i)];
-        const word *out = &u.computed[a * rows];
-        word change[rows];
-        lanes any = {0, 0, 0, 0};
-        for (int r = 0; r < rows; r += 4) {
-            const lanes d = load(out + r) ^ load(t.cells + r);
+            const lanes pp = a1 ^ m1, qq = a1 & m1, v = b1 ^ carry, z = b1 & carry;
+            const lanes onboard = {r < t.onboard ? t.mask : 0, r + 1 < t.onboard ? t.mask : 0,
+                                   r + 2 < t.onboard ? t.mask : 0, r + 3 < t.onboard ? t.mask : 0};
+            const lanes next = (x0 | load(c + r + 1)) & (pp ^ v) & ~(qq | z) & onboard;
+            const lanes before = load(out + r), d = next ^ before;
             store(change + r, d);
+            store(out + r, next);
             any |= d;
+            for (int k = 0; k < 4; k++) {
+                const int count = __builtin_popcountll(next[k]) - __builtin_popcountll(before[k]);
+                more += count;
+                moresumy += long(count) * (r + k);
+            }
         }
         if (!(any[0] | any[1] | any[2] | any[3])) {
-            if (!t.population)
+            if (!t.population[0] && !t.population[1])
                 u.emptied.push_back(i);
             continue;
         }
-        std::memcpy(t.cells, out, sizeof t.cells);
-        int population = 0, sumrows = 0;
-        for (int r = 0; r < rows; r++) {
-            const int count = __builtin_popcountll(out[r]);
-            population += count;
-            sumrows += count * r;
+        const int population = t.population[p] + more;
+        const long sumy = long(more) * t.y * rows + moresumy;
+        u.population[p] += more;
+        t.population[p] = population;
+        u.sumy[p] += sumy;
+        t.sumy[p] += sumy;
+        if (!t.unsnapped) {
+            t.unsnapped = true;
+            u.unsnapped.push_back(keyof(t.x, t.y));
         }
-        const long sumy = long(population) * t.y * rows + sumrows;
-        u.population += population - t.population;
-        t.population = population;
-        u.sumy += sumy - t.sumy;
-        t.sumy = sumy;
-        if (!t.changed) {
+        if (!t.changed[p]) {
             // Its other shares come out of the sums until they are asked for.
-            t.changed = true;
-            u.changed.push_back(i);
-            u.sumx -= t.sumx;
-            u.print -= t.print;
+            t.changed[p] = true;
+            u.changed[p].push_back(i);
+            u.sumx[p] -= t.sumx[p];
+            u.print[p] -= t.print[p];
         }
-        if (t.beyond && t.population) {
+        if (t.beyond && population) {
             // The cells beyond the reach, across and down.
             const long left = long(t.x) * tilewidth, top = long(t.y) * rows;
             word outside = 0;
             for (int r = 0; r < rows; r++)
                 if (top + r < -evolvedreach || top + r > evolvedreach)
-                    outside |= t.cells[r];
+                    outside |= out[r];
             word inside = ~word(0);
             const long outleft = -evolvedreach - left,
                        outright = left + tilewidth - 1 - evolvedreach;
@@ -416,12 +440,12 @@ inline __attribute__((always_inline)) void commit(universe &u)
             if (outright > 0)
                 inside &= outright < tilewidth ? ~word(0) >> outright : 0;
             for (int r = 0; r < rows; r++)
-                outside |= t.cells[r] & ~inside;
+                outside |= out[r] & ~inside;
             u.beyond = u.beyond || outside;
         }
         wakeby(u, i, change);
     }
-    // A tile that stays empty and that nothing lists again is let go.
+    // A tile empty in both generations that nothing lists again is let go.
     for (int32_t i : u.emptied)
         if (u.tiles[size_t(i)].stamp != u.stamp)
             freetile(u, i);
@@ -430,19 +454,20 @@ inline __attribute__((always_inline)) void commit(universe &u)
 // The sums of places and the fingerprint, with the shares of the tiles changed since last asked.
 inline __attribute__((always_inline)) void countchangedhere(universe &u)
 {
-    for (int32_t i : u.changed) {
+    const int p = now(u);
+    for (int32_t i : u.changed[p]) {
         tile &t = u.tiles[size_t(i)];
-        if (!t.changed)
+        if (!t.changed[p])
             continue; // let go, or counted already
-        t.changed = false;
-        t.sumx = long(t.population) * t.x * tilewidth;
+        t.changed[p] = false;
+        t.sumx[p] = long(t.population[p]) * t.x * tilewidth;
         for (int r = 0; r < rows; r++)
-            t.sumx += placesum(t.cells[r]);
-        t.print = printof(t);
-        u.sumx += t.sumx;
-        u.print += t.print;
+            t.sumx[p] += placesum(t.cells[p][r]);
+        t.print[p] = printof(t, p);
+        u.sumx[p] += t.sumx[p];
+        u.print[p] += t.print[p];
     }
-    u.changed.clear();
+    u.changed[p].clear();
 }
 
 // On x86 the generation is built twice, and the one for the processor chosen when the program
@@ -452,7 +477,6 @@ inline __attribute__((always_inline)) void countchangedhere(universe &u)
 __attribute__((target("avx2,popcnt"))) void computewide(universe &u)
 {
     compute(u);
-    commit(u);
 }
 
 __attribute__((target("avx2,popcnt"))) void countwide(universe &u)
@@ -493,7 +517,7 @@ bool spend(long cost, long *spent, long work)
 // Whether the tiles held are more than the bound allows; then why.
 std::string toomanytiles(const universe &u)
 {
-    if (u.map.count <= evolvedtiles)
+    if (!u.toomany)
         return "";
     return "its live cells and those beside them take more than " + std::to_string(evolvedtiles) +
            " tiles of " + std::to_string(tilewidth) + " x " + std::to_string(tileheight) + " cells";
@@ -564,7 +588,7 @@ int32_t tileat(universe &u, long x, long y, std::vector<int32_t> *made)
 void place(universe &u, const pattern &p, long left, long top)
 {
     std::vector<int32_t> made;
-    for (long y = 0; y < p.height; y++) {
+    for (long y = 0; y < p.height && p.width > 0; y++) {
         const uint8_t *row = &p.cells[size_t(y) * size_t(p.width)];
         const long ty = floordiv(top + y, rows), r = top + y - ty * rows;
         for (long x0 = 0; x0 < p.width; x0 += tilewidth) {
@@ -581,27 +605,34 @@ void place(universe &u, const pattern &p, long left, long top)
             const long tx = floordiv(left + x0, tilewidth);
             const int across = int(left + x0 - tx * tilewidth);
             if (const int32_t i = tileat(u, tx, ty, &made))
-                u.tiles[size_t(i)].cells[r] |= w << across;
+                u.tiles[size_t(i)].cells[0][r] |= w << across;
             if (across && w >> (tilewidth - across))
                 if (const int32_t i = tileat(u, tx + 1, ty, &made))
-                    u.tiles[size_t(i)].cells[r] |= w >> (tilewidth - across);
+                    u.tiles[size_t(i)].cells[0][r] |= w >> (tilewidth - across);
         }
     }
+    // The generation before the first is taken to be the first: so a tile that nothing lists in
+    // generation 2 is what it was in generation 0 because nothing changed around it in 1.
     for (int32_t i : made) {
         tile &t = u.tiles[size_t(i)];
+        std::memcpy(t.cells[1], t.cells[0], sizeof t.cells[0]);
         for (int r = 0; r < rows; r++) {
-            const int count = __builtin_popcountll(t.cells[r]);
-            t.population += count;
-            t.sumy += long(count) * (long(t.y) * rows + r);
+            const int count = __builtin_popcountll(t.cells[0][r]);
+            t.population[0] += count;
+            t.sumy[0] += long(count) * (long(t.y) * rows + r);
         }
-        u.population += t.population;
-        u.sumy += t.sumy;
-        t.changed = true;
-        u.changed.push_back(i);
+        for (int p = 0; p < 2; p++) {
+            t.population[p] = t.population[0];
+            t.sumy[p] = t.sumy[0];
+            u.population[p] += t.population[0];
+            u.sumy[p] += t.sumy[0];
+            t.changed[p] = true;
+            u.changed[p].push_back(i);
+        }
     }
     for (int32_t i : made) {
         word change[rows];
-        std::copy_n(u.tiles[size_t(i)].cells, rows, change);
+        std::copy_n(u.tiles[size_t(i)].cells[0], rows, change);
         wakeby(u, i, change);
     }
     u.listed.swap(u.following);
@@ -612,15 +643,12 @@ void place(universe &u, const pattern &p, long left, long top)
 void step(universe &u)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (wide) {
+    if (wide)
         computewide(u);
-    } else {
+    else
         compute(u);
-        commit(u);
-    }
 #else
     compute(u);
-    commit(u);
 #endif
     u.listed.swap(u.following);
     u.following.clear();
@@ -635,13 +663,13 @@ bool boxof(const universe &u, long *left, long *top, long *right, long *bottom)
     *right = *bottom = LONG_MIN;
     for (int32_t i : u.held) {
         const tile &t = u.tiles[size_t(i)];
-        if (!t.population)
+        if (!t.population[now(u)])
             continue;
         word any = 0;
         int first = -1, last = -1;
         for (int r = 0; r < rows; r++)
-            if (t.cells[r]) {
-                any |= t.cells[r];
+            if (t.cells[now(u)][r]) {
+                any |= t.cells[now(u)][r];
                 if (first < 0)
                     first = r;
                 last = r;
@@ -660,8 +688,9 @@ struct snapshot {
     long generation = 0, population = 0, sumx = 0, sumy = 0;
     std::vector<word> cells = std::vector<word>(rows); // 16 words a tile, the first 16 dead
     tilemap map;                                       // a tile's place to its index in cells
-    size_t differed = 0; // where in the tiles held the last comparison failed: mostly it fails
-                         // there again
+    size_t differed = 0;   // where in the tiles held the last comparison failed: mostly it fails
+                           // there again
+    bool uptodate = false; // whether the tiles changed since it was taken are kept for it
 };
 
 // u as it is, counting a tile update for each tile held.
@@ -670,18 +699,55 @@ snapshot snap(universe &u, long *cost)
     countchanged(u);
     snapshot s;
     s.generation = u.generation;
-    s.population = u.population;
-    s.sumx = u.sumx;
-    s.sumy = u.sumy;
+    s.population = u.population[now(u)];
+    s.sumx = u.sumx[now(u)];
+    s.sumy = u.sumy[now(u)];
     for (int32_t i : u.held) {
         const tile &t = u.tiles[size_t(i)];
-        if (!t.population)
+        if (!t.population[now(u)])
             continue;
         insert(s.map, keyof(t.x, t.y), int32_t(s.cells.size() / rows));
-        s.cells.insert(s.cells.end(), t.cells, t.cells + rows);
+        s.cells.insert(s.cells.end(), t.cells[now(u)], t.cells[now(u)] + rows);
     }
-    *cost = long(u.held.size());
+    *cost = long(u.held.size()) + 1;
     return s;
+}
+
+// The snapshot s made u as it is. When s was taken of a generation of the same parity, and kept
+// up to date so since, only the tiles changed since are taken again, a tile update each; so a
+// settled field costs its snapshots nothing. Else all of u is taken, and kept up to date from
+// then.
+void resnap(universe &u, snapshot *s, long *cost)
+{
+    if (!s->uptodate || (s->generation & 1) != now(u)) {
+        *s = snap(u, cost);
+        s->uptodate = true;
+        for (int32_t i : u.held)
+            u.tiles[size_t(i)].unsnapped = false;
+        u.unsnapped.clear();
+        return;
+    }
+    countchanged(u);
+    s->generation = u.generation;
+    s->population = u.population[now(u)];
+    s->sumx = u.sumx[now(u)];
+    s->sumy = u.sumy[now(u)];
+    for (uint64_t key : u.unsnapped) {
+        const int32_t i = lookup(u.map, key);
+        tile &t = u.tiles[size_t(i)];
+        t.unsnapped = false;
+        int32_t at = lookup(s->map, key);
+        if (!at) {
+            if (!t.population[now(u)])
+                continue; // empty then and now
+            at = int32_t(s->cells.size() / rows);
+            insert(s->map, key, at);
+            s->cells.resize(s->cells.size() + rows);
+        }
+        std::memcpy(&s->cells[size_t(at) * rows], t.cells[now(u)], sizeof t.cells[0]);
+    }
+    *cost = long(u.unsnapped.size()) + 1;
+    u.unsnapped.clear();
 }
 
 // Whether u holds the snapshot's cells again, moved or not, and then by how much in *dx, *dy;
@@ -692,25 +758,25 @@ snapshot snap(universe &u, long *cost)
 bool same(universe &u, snapshot &s, long *dx, long *dy, long *cost)
 {
     *cost = 0;
-    if (u.population != s.population)
+    if (u.population[now(u)] != s.population)
         return false;
     *dx = *dy = 0;
-    if (!u.population)
+    if (!u.population[now(u)])
         return true;
-    if ((u.sumy - s.sumy) % u.population)
+    if ((u.sumy[now(u)] - s.sumy) % u.population[now(u)])
         return false;
     countchanged(u);
-    const long movedx = u.sumx - s.sumx, movedy = u.sumy - s.sumy;
-    if (movedx % u.population)
+    const long movedx = u.sumx[now(u)] - s.sumx, movedy = u.sumy[now(u)] - s.sumy;
+    if (movedx % u.population[now(u)])
         return false;
-    *dx = movedx / u.population;
-    *dy = movedy / u.population;
+    *dx = movedx / u.population[now(u)];
+    *dy = movedy / u.population[now(u)];
     const size_t held = u.held.size();
     for (size_t j = 0; j < held; j++) {
         const size_t at = (s.differed + j) % held;
         const tile &t = u.tiles[size_t(u.held[at])];
         ++*cost;
-        if (!t.population)
+        if (!t.population[now(u)])
             continue;
         // The snapshot's cells that this tile's would be: from the four tiles that they cross.
         const long x = long(t.x) * tilewidth - *dx, y = long(t.y) * rows - *dy;
@@ -724,7 +790,7 @@ bool same(universe &u, snapshot &s, long *dx, long *dy, long *cost)
             const int sr = down + r, half = sr / rows, sy = sr % rows;
             const word a = from[half][0][sy], b = from[half][1][sy];
             const word then = across ? a >> across | b << (tilewidth - across) : a;
-            if (then != t.cells[r]) {
+            if (then != t.cells[now(u)][r]) {
                 s.differed = at;
                 return false;
             }
@@ -755,13 +821,15 @@ pattern crop(const universe &u, long left, long top, long width, long height)
     p.width = int(width);
     p.height = int(height);
     p.cells.assign(size_t(width) * size_t(height), 0);
+    if (p.cells.empty())
+        return p;
     const long fromx = floordiv(left, tilewidth), tox = floordiv(left + width - 1, tilewidth);
     const long fromy = floordiv(top, rows), toy = floordiv(top + height - 1, rows);
     const auto one = [&](const tile &t) {
         for (int r = 0; r < rows; r++) {
             const long y = long(t.y) * rows + r - top;
-            if (t.cells[r] && y >= 0 && y < height)
-                spread(t.cells[r], long(t.x) * tilewidth - left,
+            if (t.cells[now(u)][r] && y >= 0 && y < height)
+                spread(t.cells[now(u)][r], long(t.x) * tilewidth - left,
                        &p.cells[size_t(y) * size_t(width)], width);
         }
     };
@@ -769,7 +837,7 @@ pattern crop(const universe &u, long left, long top, long width, long height)
     if ((tox - fromx + 1) * (toy - fromy + 1) > long(u.held.size())) {
         for (int32_t i : u.held) {
             const tile &t = u.tiles[size_t(i)];
-            if (t.population && t.x >= fromx && t.x <= tox && t.y >= fromy && t.y <= toy)
+            if (t.population[now(u)] && t.x >= fromx && t.x <= tox && t.y >= fromy && t.y <= toy)
                 one(t);
         }
     } else {
@@ -793,7 +861,7 @@ universe *made(const pattern &p, bool bounded, long left, long top)
 
 } // namespace
 
-const long evolvework = 20000000;
+const long evolvework = 8000000;
 
 universeptr openplane(const pattern &p, long left, long top)
 {
@@ -829,27 +897,27 @@ long generation(const universe &u)
 
 long population(const universe &u)
 {
-    return u.population;
+    return u.population[now(u)];
 }
 
 uint64_t fingerprint(universe &u)
 {
     countchanged(u);
-    return u.print;
+    return u.print[now(u)];
 }
 
 bool samecells(universe &a, universe &b)
 {
     countchanged(a);
     countchanged(b);
-    if (a.population != b.population || a.print != b.print)
+    if (a.population[now(a)] != b.population[now(b)] || a.print[now(a)] != b.print[now(b)])
         return false;
     for (int32_t i : a.held) {
         const tile &t = a.tiles[size_t(i)];
-        if (!t.population)
+        if (!t.population[now(a)])
             continue;
         const tile &o = b.tiles[size_t(lookup(b.map, keyof(t.x, t.y)))];
-        if (!std::equal(t.cells, t.cells + rows, o.cells))
+        if (!std::equal(t.cells[now(a)], t.cells[now(a)] + rows, o.cells[now(b)]))
             return false;
     }
     return true;
@@ -892,14 +960,14 @@ pattern evolve(const pattern &p, long n, const std::string &name, long *left, lo
         fail(spentwhy());
     long power = 1, offsetx = 0, offsety = 0;
     bool skipped = false;
-    while (generation < n && u.population) {
+    while (generation < n && u.population[now(u)]) {
         const long before = u.generation;
         const std::string why = stepuniverse(u, &spent, work);
         generation += u.generation - before; // the work stops before a generation, the rest after
         if (!why.empty())
             fail(why);
-        if (skipped)
-            continue;
+        if (skipped || generation == n)
+            continue; // nothing to look for after the last
         long dx, dy;
         const bool again = same(u, kept, &dx, &dy, &cost);
         if (!spend(cost, &spent, work))
@@ -911,7 +979,7 @@ pattern evolve(const pattern &p, long n, const std::string &name, long *left, lo
             generation += periods * period;
             skipped = true;
         } else if (generation - kept.generation == power) {
-            kept = snap(u, &cost);
+            resnap(u, &kept, &cost);
             if (!spend(cost, &spent, work))
                 fail(spentwhy());
             power *= 2;
@@ -942,7 +1010,7 @@ recurrence recur(const pattern &p, const std::string &name, long work)
     if (const std::string why = toomanytiles(u); !why.empty())
         fail(why);
     recurrence r;
-    if (!u.population) {
+    if (!u.population[now(u)]) {
         r.period = 1; // nothing stays nothing
         return r;
     }
@@ -961,7 +1029,7 @@ recurrence recur(const pattern &p, const std::string &name, long work)
         generation += u.generation - before;
         if (!why.empty())
             fail(why);
-        if (!u.population) {
+        if (!u.population[now(u)]) {
             r.diesat = generation;
             return r;
         }
@@ -983,7 +1051,7 @@ recurrence recur(const pattern &p, const std::string &name, long work)
                 return r;
         }
         if (generation - kept.generation == power) {
-            kept = snap(u, &cost);
+            resnap(u, &kept, &cost);
             if (!spend(cost, &spent, work))
                 fail(spentwhy());
             power *= 2;

@@ -26,7 +26,7 @@ constexpr long evolvedreach = 1L << 30;
 // The most tiles that may hold live cells at once, and the most cells that the box of the cells
 // given back may hold: together they keep an evolution within 100 MB.
 constexpr long evolvedtiles = 65536;
-constexpr long evolvedcells = 1L << 25;
+constexpr long evolvedcells = 1L << 24;
 
 // The live cells of p after n >= 0 generations on the unbounded plane, cropped to their box (an
 // empty pattern when none is left), with *left, *top where that box's top-left cell lies from p's
