@@ -18,6 +18,7 @@
 #include "future.h"
 #include "orient.h"
 #include "patterncheck.h"
+#include "report.h"
 #include "tempdir.h"
 
 namespace
@@ -378,4 +379,31 @@ TEST(census, CanonicalCodesAreTheShortestThenEarliestOverOrientationsAndPhases)
     for (int x : {0, 2, 5, 9, 14, 47})
         wide.cells[size_t(x)] = 1;
     EXPECT_EQ(wechsler(wide), "101w1x1y01ys1");
+}
+
+// The report's lines: not settled by the limit, dying out, and what is left named by the names
+// given, most first, then by name, the edge's cells last.
+TEST(report, SaysWhatTheBoardDoes)
+{
+    const pattern acorn = centred("acorn");
+    EXPECT_EQ(report(acorn, "seed", {}, 5000),
+              "seed: 7 live cells on the 320 x 240 board\nhas not settled by generation 5000, "
+              "with " +
+                  std::to_string(livecount(boardafter(acorn, 5000, "acorn"))) + " live cells\n");
+    EXPECT_EQ(report(centred("diehard"), "d.bmp", {}),
+              "d.bmp: 7 live cells on the 320 x 240 board\ndies out at generation 130\n");
+    pattern board = emptyboard();
+    put(board, collectionpattern("block"), 10, 10);
+    put(board, collectionpattern("block"), 20, 10);
+    put(board, collectionpattern("blinker"), 40, 40);
+    put(board, collectionpattern("glider"), 300, 220);
+    const std::string r = report(board, "seed", {{"xs4_33", "block"}});
+    EXPECT_EQ(r.substr(r.find(", with ")), ", with 15 live cells, leaving:\n"
+                                           "    3  block\n"
+                                           "    1  xp2_7\n");
+    // The gun's cells, and what its gliders make of the edge, come last, however many they are.
+    put(board, collectionpattern("gosper-gun"), 150, 10);
+    const std::string gun = report(board, "seed", {{"xs4_33", "block"}});
+    EXPECT_EQ(gun.substr(gun.size() - 25), "  cells held by the edge\n") << gun;
+    EXPECT_NE(gun.find("  block\n"), std::string::npos) << gun;
 }

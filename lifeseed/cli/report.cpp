@@ -86,16 +86,16 @@ std::map<std::string, std::string> collectioncodes(const std::string &folder)
 }
 
 std::string report(const pattern &seed, const std::string &shown,
-                   const std::map<std::string, std::string> &names)
+                   const std::map<std::string, std::string> &names, long limit)
 {
     const std::string board = std::to_string(boardwidth) + " x " + std::to_string(boardheight);
     std::string out =
         shown + ": " + many(livecount(seed), "live cell") + " on the " + board + " board\n";
     pattern end;
-    const settling s = settle(seed, settlelimit, &end);
+    const settling s = settle(seed, limit, &end);
     const long cells = livecount(end);
     if (!s.settled())
-        return out + "has not settled by generation " + std::to_string(settlelimit) + ", with " +
+        return out + "has not settled by generation " + std::to_string(limit) + ", with " +
                many(cells, "live cell") + "\n";
     if (cells == 0)
         return out + "dies out at generation " + std::to_string(s.mu) + "\n";

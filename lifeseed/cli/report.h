@@ -15,5 +15,6 @@ std::map<std::string, std::string> collectioncodes(const std::string &folder);
 
 // The report of seed, under the name shown (the output's, or "seed"), naming objects by names
 // where they have one: its first line, how it settles, and what it leaves, a line for each kind.
+// Settling is looked for up to generation limit.
 std::string report(const pattern &seed, const std::string &shown,
-                   const std::map<std::string, std::string> &names);
+                   const std::map<std::string, std::string> &names, long limit = settlelimit);
