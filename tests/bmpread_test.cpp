@@ -135,7 +135,9 @@ TEST(bmp, WhatLifeRefusesIsRefusedWithTheChecksReason)
         {"os2 16-bit", craftbmp({12, 8, 4, 16}, filled({12, 8, 4, 16}, 0))},
         {"65536 x 65536", craftbmp({40, 65536, 65536, 8, 1}, bytes({0, 1}))},
     };
-    for (const auto &[what, data] : hostile) {
+    for (const auto &entry : hostile) {
+        // Named, not bound: a lambda may not capture a structured binding in C++17.
+        const std::string &what = entry.first, &data = entry.second;
         const std::string why =
             seedrefusal(reinterpret_cast<const unsigned char *>(data.data()), data.size());
         ASSERT_NE(why, "") << what;
