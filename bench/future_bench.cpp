@@ -93,7 +93,10 @@ void report(benchmark::State &state)
         const std::string text = report(seed, "seed", names);
         benchmark::DoNotOptimize(text);
     }
-    const settling s = settle(seed, settlelimit);
+    pattern end;
+    const settling s = settle(seed, settlelimit, &end);
+    if (s.settled())
+        state.counters["census work"] = double(takecensus(end, s.period).work);
     state.SetLabel(seednames[state.range(0)]);
     state.counters["mu"] = double(s.mu);
     state.counters["period"] = double(s.period);

@@ -407,3 +407,29 @@ TEST(report, SaysWhatTheBoardDoes)
     EXPECT_EQ(gun.substr(gun.size() - 25), "  cells held by the edge\n") << gun;
     EXPECT_NE(gun.find("  block\n"), std::string::npos) << gun;
 }
+
+// The census is bounded by counted work: a board of 49 oscillators whose period is 840 is told
+// within the bound, and not within a tenth of what it takes.
+TEST(census, IsBoundedByCountedWork)
+{
+    const char *const kinds[] = {"pulsar", "figure-eight", "tumbler", "pentadecathlon",
+                                 "queen-bee-shuttle"};
+    pattern board = emptyboard();
+    int k = 0;
+    for (int y = 2; y + 30 <= boardheight; y += 30)
+        for (int x = 2; x + 40 <= boardwidth; x += 40)
+            put(board, collectionpattern(kinds[k++ % 5]), x + 6, y + 6);
+    const settling s = settle(board, settlelimit);
+    ASSERT_EQ(s.period, 840);
+    const census whole = takecensus(board, s.period);
+    EXPECT_TRUE(whole.told);
+    long objects = 0;
+    for (const auto &o : whole.objects)
+        objects += o.second;
+    EXPECT_EQ(objects, 49);
+    EXPECT_EQ(whole.edgecells, 0);
+    const census cut = takecensus(board, s.period, 840 * (49 + 40));
+    EXPECT_FALSE(cut.told);
+    EXPECT_TRUE(cut.objects.empty());
+    EXPECT_GT(cut.pieces, 0);
+}

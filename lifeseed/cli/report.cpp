@@ -100,8 +100,13 @@ std::string report(const pattern &seed, const std::string &shown,
     if (cells == 0)
         return out + "dies out at generation " + std::to_string(s.mu) + "\n";
     out += "settles at generation " + std::to_string(s.mu) + " into period " +
-           std::to_string(s.period) + ", with " + many(cells, "live cell") + ", leaving:\n";
+           std::to_string(s.period) + ", with " + many(cells, "live cell");
     const census c = takecensus(end, s.period);
+    if (!c.told)
+        return out + "; what they are is not told: " + many(c.pieces, "piece") +
+               " over a period of " + std::to_string(s.period) +
+               " are more than lifeseed's census follows\n";
+    out += ", leaving:\n";
     std::vector<std::pair<long, std::string>> lines;
     for (const auto &[code, count] : c.objects) {
         const auto named = names.find(code);

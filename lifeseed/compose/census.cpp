@@ -258,9 +258,21 @@ std::string canonicalapgcode(const std::vector<pattern> &phases)
     return prefix + "_" + best;
 }
 
-census takecensus(const pattern &settled, long period)
+census takecensus(const pattern &settled, long period, long work)
 {
     census result;
+    long spent = 0;
+    // Whether a pass over the period of so many groups is within the work left; it is spent if so.
+    const auto within = [&](size_t groups) {
+        const long g = long(groups), cost = period * (g + 40) + 100 * g;
+        if (cost > work - spent)
+            return result.told = false;
+        spent += cost;
+        result.work = spent;
+        return true;
+    };
+    if (!within(0))
+        return result;
     // The cells live in any generation of the period, and their 8-connected pieces.
     std::vector<uint8_t> everlive(size_t(boardwidth) * boardheight);
     {
@@ -300,11 +312,15 @@ census takecensus(const pattern &settled, long period)
         }
     }
 
+    result.pieces = long(pieces.size());
+
     // Pieces evolved apart until they make the board's own generations, joined where they do not.
     std::vector<int> parent(pieces.size());
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> roots;
     for (;;) {
+        if (!within(pieces.size()))
+            return result;
         std::vector<universeptr> groups = joinpieces(pieces, parent, &roots);
         if (!joinwhere(settled, period, groups, roots, parent))
             break;
@@ -312,7 +328,10 @@ census takecensus(const pattern &settled, long period)
 
     // An object that would give birth past the edge is held by it; any other repeats alone on
     // the open plane as on the board, and its phases name it.
-    for (const universeptr &object : joinpieces(pieces, parent, &roots)) {
+    std::vector<universeptr> objects = joinpieces(pieces, parent, &roots);
+    if (!within(objects.size()))
+        return result;
+    for (const universeptr &object : objects) {
         const universeptr u = copyuniverse(*object);
         bool held = false;
         std::vector<pattern> phases;
