@@ -9,22 +9,24 @@
 
 #include "pattern.h"
 
-// The stepper holds the live cells in tiles of 64 x 16 cells and computes a tile only when it or
-// the cells beside it changed in the last generation. Its work is counted in tile updates: one
-// for each tile computed, and one for each tile a cycle check copies or compares.
+// The stepper holds the live cells in tiles of 64 x 16 cells, two generations each, and computes
+// only the rows of a tile that can change: those beside cells, in it or in its neighbours, that
+// changed against two generations before. Its work is counted in tile updates: one for each tile
+// computed, one for each generation, and one for each tile a cycle check copies or compares.
 constexpr int tilewidth = 64;
 constexpr int tileheight = 16;
 
 // The work bound of one evolution in tile updates. Counted, not timed, so that what is accepted is
-// the same on every machine; the costliest evolution within it takes about half a second here.
+// the same on every machine; the costliest evolution within it takes 0.5 to 0.85 s of CPU on the
+// README's machine.
 extern const long evolvework;
 
 // How far from generation 0's top-left cell a live cell may lie, either way, in any generation
 // that is stepped (not those a found cycle skips).
 constexpr long evolvedreach = 1L << 30;
 
-// The most tiles that may hold live cells at once, and the most cells that the box of the cells
-// given back may hold: together they keep an evolution within 100 MB.
+// The most tiles held at once, and the most cells that the box of the cells given back may hold:
+// together they keep an evolution within 100 MB.
 constexpr long evolvedtiles = 65536;
 constexpr long evolvedcells = 1L << 24;
 
