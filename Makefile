@@ -69,13 +69,15 @@ BENCH_FLAGS = --benchmark_repetitions=15 --benchmark_enable_random_interleaving=
 bench: everything
 	taskset -c $(BENCH_CPU) $(BUILD)/bench/sweep_bench $(BENCH_FLAGS)
 	taskset -c $(BENCH_CPU) $(BUILD)/bench/step_bench $(BENCH_FLAGS)
+	taskset -c $(BENCH_CPU) $(BUILD)/bench/future_bench $(BENCH_FLAGS)
 
-# The README's pictures: the default seed, the R-pentomino alone, and the photograph beside its
-# seed, dithered, and the seed 300 generations on.
+# The README's pictures: the default seed, the R-pentomino alone and lifeseed's preview of it, and
+# the photograph beside its seed, dithered, and the seed 300 generations on.
 screenshot: everything
 	$(BUILD)/tests/screenshot $(BUILD)/life.bmp doc/screenshot.png doc/animation.gif
 	$(BUILD)/lifeseed -f -o $(BUILD)/pattern.bmp r-pentomino
 	$(BUILD)/tests/screenshot $(BUILD)/pattern.bmp $(BUILD)/pattern.png doc/pattern.gif 300
+	$(BUILD)/lifeseed -n -f --preview=doc/preview.gif r-pentomino
 	$(BUILD)/tests/photograph $(BUILD)/photograph.jpg
 	$(BUILD)/lifeseed -f -o $(BUILD)/photograph.bmp $(BUILD)/photograph.jpg:fit:dither
 	$(BUILD)/tests/screenshot $(BUILD)/photograph.bmp $(BUILD)/photograph-300.png $(BUILD)/photograph.gif 300

@@ -384,7 +384,7 @@ TEST_F(files, TheContentTellsEveryFormat)
     EXPECT_EQ(failure([&] { return readpattern(words); }),
               words +
                   ": not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life "
-                  "1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF and gzip)");
+                  "1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF, BMP and gzip)");
     // No version of Life 1.0x but those two: "#Life 1.07" is a comment before RLE's runs, of
     // which "0 0" is none.
     const std::string other = dir.write("other.lif", "#Life 1.07\n0 0\n");

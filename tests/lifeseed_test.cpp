@@ -240,7 +240,7 @@ TEST_F(lifeseed, FailuresSayWhyAndLeaveTheOutputAlone)
          1,
          "notes.txt: not a pattern or picture that lifeseed reads (tried RLE, plaintext, Life "
          "1.05, "
-         "Life 1.06, macrocell, PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF and gzip)"},
+         "Life 1.06, macrocell, PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF, BMP and gzip)"},
         {{"missing.rle"}, 1, "missing.rle: No such file or directory"},
         {{"gliderr@10,10"},
          1,
@@ -718,10 +718,14 @@ TEST_F(lifeseed, HelpAndVersion)
 {
     const result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: lifeseed [-f] [-o FILE] PATTERN[@X,Y][:MODIFIER]...\n", 0), 0u)
+    EXPECT_EQ(help.out.rfind("usage: lifeseed [-fn] [-o FILE] [--preview=GIF [--generations=N]] "
+                             "[--report]\n                PATTERN[@X,Y][:MODIFIER]...\n",
+                             0),
+              0u)
         << help.out;
     for (const std::string option :
-         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  -h, --help ", "\n  -V, --version "})
+         {"\n  -o, --output=FILE ", "\n  -f, --force ", "\n  -n, --dry-run ", "\n  --preview=GIF ",
+          "\n  --generations=N ", "\n  --report ", "\n  -h, --help ", "\n  -V, --version "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -1220,6 +1224,11 @@ TEST_F(lifeseed, MessagesSayWhatToDo)
          "",
          1,
          "cannot write seed.webp: its name is a WebP picture's, and lifeseed writes only BMP "
+         "seeds (name it .bmp, or - for standard output)"},
+        {{"-o", "seed.tif", "glider.rle"},
+         "",
+         1,
+         "cannot write seed.tif: its name is a TIFF picture's, and lifeseed writes only BMP "
          "seeds (name it .bmp, or - for standard output)"},
         {{"glider@2x.png"},
          "",

@@ -364,7 +364,7 @@ TEST(sniffing, TheContentTellsTheFormat)
 
     const std::string nothing = "p: not a pattern or picture that lifeseed reads (tried RLE, "
                                 "plaintext, Life 1.05, Life 1.06, macrocell, PNG, JPEG, GIF, WebP, "
-                                "HEIF, AVIF, TIFF and gzip)";
+                                "HEIF, AVIF, TIFF, BMP and gzip)";
     const std::pair<std::string, std::string> unreadable[] = {
         {"", "p: empty file"},
         {"hello\n", nothing},

@@ -122,9 +122,19 @@ inline pattern readtiff(const std::string &bytes, const std::string &name)
     return parsetiff(bytes, name, fitted());
 }
 
+// A BMP read both ways: as life reads it, when it does, then as a picture, fitted.
+inline pattern readbmp(const std::string &bytes, const std::string &name)
+{
+    try {
+        parsebmp(bytes, name, pictureoptions());
+    } catch (const patternerror &) {
+    }
+    return parsebmp(bytes, name, fitted());
+}
+
 using reader = pattern (*)(const std::string &, const std::string &);
 
 const reader everyreader[] = {parserle, parseplaintext, parselife105, parselife106, parsemacrocell,
                               readgzip, readapgcode,    readpng,      readjpeg,     readgif,
-                              readwebp, readheif,       readtiff,     parsepattern,
-                              readevolved};
+                              readwebp, readheif,       readtiff,     readbmp,
+                              parsepattern, readevolved};

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "bmpcraft.h"
+#include "bmpwrite.h"
 #include "patterncheck.h"
 #include "picturecraft.h"
 #include "pngcraft.h"
@@ -134,6 +136,19 @@ int main(int argc, char **argv)
         {"pentadecathlon.apg", "xp15_4r4z4r4"},
         {"spaceship.apg", "xq4_6frcy01w1zx3"},
     };
+    // BMPs: seeds of every depth life reads, RLE, OS/2, and the pictures paint programs write.
+    for (const int bits : {1, 4, 8}) {
+        bmpimage b;
+        b.width = 9, b.height = 5, b.bits = bits, b.os2 = bits == 4;
+        for (int i = 0; i < 45; i++)
+            b.pixels.push_back(uint8_t(i * 7 % (1 << bits)));
+        seeds.push_back({"seed-" + std::to_string(bits) + ".bmp", encodebmp(b)});
+    }
+    seeds.push_back({"rle8.bmp", craftbmp({40, 8, 4, 8, 1}, soundrle8())});
+    seeds.push_back({"rle4.bmp", craftbmp({40, 8, 4, 4, 2}, soundrle4())});
+    seeds.push_back({"rgb.bmp", craftbmp({40, 8, 4, 24, 0}, filled({40, 8, 4, 24, 0}, 90))});
+    seeds.push_back({"v5.bmp", craftbmp({124, 8, 4, 32, 3}, filled({124, 8, 4, 32, 3}, 200))});
+    seeds.push_back({"topdown.bmp", craftbmp({40, 8, -4, 8, 0}, filled({40, 8, 4, 8, 0}, 3))});
     // Every text gzipped, every other one in members of 20 bytes of it.
     const size_t texts = seeds.size();
     for (const auto &p : pictures())

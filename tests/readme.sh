@@ -8,8 +8,9 @@
 # ending in \ goes on with the next). Each runs with sh -c in a folder of its own, holding
 # build/lifeseed (the built one), the source tree's seeds/ and doc/, photo.jpg (the photograph
 # that PHOTOGRAPH renders) and p.rle (a glider). It must exit with 0 and leave a seed, a file that
-# begins as a BMP does; one that asks for --list, --help or --version must print something
-# instead. An example whose comment is "= build/life.bmp" must write DEFAULTSEED's very bytes.
+# begins as a BMP does, and a preview that begins as a GIF does for each --preview; one that asks
+# for --list, --help, --version or --report must print something instead of a seed, and one that
+# writes none (-n) leave no BMP. An example whose comment is "= build/life.bmp" must write DEFAULTSEED's very bytes.
 # Other lines of those blocks (build/life, which needs a display) are not run.
 set -eu
 source=$1 lifeseed=$2 photograph=$3 defaultseed=$4
@@ -57,19 +58,41 @@ $(cat "$work/err")"
     fi
     seeds=$(cd "$dir" && find . -path ./build -prune -o -type f ! -name photo.jpg ! -name p.rle -print)
     case $example in
-    *--list* | *--help* | *--version*)
+    *--list* | *--help* | *--version* | *--report*)
         [ -s "$work/out" ] || fail "example $n printed nothing: $example"
+        ;;
+    esac
+    case $example in
+    *--list* | *--help* | *--version*)
         [ -z "$seeds" ] || fail "example $n left files ($seeds): $example"
         continue
         ;;
     esac
-    if [ -z "$seeds" ]; then
+    previews=
+    for seed in $seeds; do
+        case $seed in
+        *.gif)
+            previews=yes
+            [ "$(head -c 4 "$dir/$seed")" = GIF8 ] || fail "example $n left $seed, which is not a GIF: $example"
+            ;;
+        *)
+            case $example in
+            *" -n "* | *--dry-run*) fail "example $n wrote $seed with no seed asked for: $example" ;;
+            esac
+            [ "$(head -c 2 "$dir/$seed")" = BM ] || fail "example $n left $seed, which is not a BMP: $example"
+            ;;
+        esac
+    done
+    case $example in
+    *--preview*) [ -n "$previews" ] || fail "example $n left no preview: $example" ;;
+    esac
+    case $example in
+    *" -n "* | *--dry-run*) continue ;;
+    esac
+    if [ -z "$(echo "$seeds" | grep -v '\.gif$')" ]; then
         fail "example $n left no seed: $example"
         continue
     fi
-    for seed in $seeds; do
-        [ "$(head -c 2 "$dir/$seed")" = BM ] || fail "example $n left $seed, which is not a BMP: $example"
-    done
     case $example in
     *"# = build/life.bmp"*)
         for seed in $seeds; do

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "text.h"
@@ -45,9 +47,8 @@ bool writeall(int fd, const std::string &bytes)
     return true;
 }
 
-// Follows the symbolic links at the end of *path to the file they lead to, which need not exist
-// (a shell's '>' writes through a dangling link too), and gives that file's status in *st, with
-// st_mode 0 when there is none yet; false, with errno set, when the links cannot be read or loop.
+} // namespace
+
 bool followlinks(std::string *path, struct stat *st)
 {
     for (int links = 0; links <= 40; links++) { // as many as the kernel itself follows
@@ -71,6 +72,9 @@ bool followlinks(std::string *path, struct stat *st)
     errno = ELOOP;
     return false;
 }
+
+namespace
+{
 
 // Whether the regular file at path is empty or begins with a BMP's file header; why not, when it
 // cannot tell.
@@ -103,14 +107,26 @@ bool seedlike(const std::string &path, std::string *why)
 // Whether name ends as a picture's name does, in any case; the kind, then.
 const char *picturename(const std::string &name)
 {
-    static const char *const kinds[][2] = {
-        {".png", "PNG"}, {".gif", "GIF"}, {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".webp", "WebP"}};
+    static const char *const kinds[][2] = {{".png", "PNG"},   {".gif", "GIF"},   {".jpg", "JPEG"},
+                                           {".jpeg", "JPEG"}, {".webp", "WebP"}, {".heic", "HEIF"},
+                                           {".heif", "HEIF"}, {".avif", "AVIF"}, {".tif", "TIFF"},
+                                           {".tiff", "TIFF"}};
     for (const auto &k : kinds) {
         const size_t n = strlen(k[0]);
         if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, k[0]) == 0)
             return k[1];
     }
     return nullptr;
+}
+
+// Whether the file at path begins with a BMP's 14-byte file header (bmpfileheader). Every input
+// is read whole before the output is written, and the output replaces its target whole, so a seed
+// that is also an input is safe to replace.
+bool bmpfile(const std::string &path)
+{
+    std::string why;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0 && seedlike(path, &why);
 }
 
 // Gives the unnamed file fd the name *name, ending in six random hex digits, in its folder.
@@ -139,7 +155,7 @@ bool nametemp(int fd, std::string *name)
 // from the start where it does not. From its naming to its rename, or its removal when anything
 // fails, every signal that can be blocked is, so that only SIGKILL can leave it behind; signals
 // that come meanwhile take effect once it is gone.
-bool replace(const std::string &path, const std::string &bytes, mode_t mode)
+bool replace(const std::string &path, const std::function<bool(int)> &fill, mode_t mode)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
@@ -156,7 +172,7 @@ bool replace(const std::string &path, const std::string &bytes, mode_t mode)
         fd = mkstemp(temp.data());
         named = fd >= 0;
     }
-    bool ok = fd >= 0 && fchmod(fd, mode) == 0 && writeall(fd, bytes) && fsync(fd) == 0;
+    bool ok = fd >= 0 && fchmod(fd, mode) == 0 && fill(fd) && fsync(fd) == 0;
     if (ok && unnamed) {
         blocked = sigprocmask(SIG_SETMASK, &all, &old) == 0;
         ok = named = nametemp(fd, &temp);
@@ -214,7 +230,7 @@ seedoutput seedtarget(const std::string &name, const std::vector<std::string> &i
         cannot(name, "not a regular file");
     for (const std::string &input : inputs)
         if ((input == "-" ? fstat(STDIN_FILENO, &in) : stat(input.c_str(), &in)) == 0 &&
-            in.st_dev == st.st_dev && in.st_ino == st.st_ino)
+            in.st_dev == st.st_dev && in.st_ino == st.st_ino && !bmpfile(out.path))
             cannot(name,
                    "it is also an input, " + (input == "-" ? "standard input" : excerpt(input)));
     std::string why;
@@ -233,6 +249,11 @@ seedoutput seedtarget(const std::string &name, const std::vector<std::string> &i
 
 void writeseed(const seedoutput &out, const std::string &bytes)
 {
-    if (out.name == "-" ? !writeall(STDOUT_FILENO, bytes) : !replace(out.path, bytes, out.mode))
+    writestreamed(out, [&](int fd) { return writeall(fd, bytes); });
+}
+
+void writestreamed(const seedoutput &out, const std::function<bool(int)> &fill)
+{
+    if (out.name == "-" ? !fill(STDOUT_FILENO) : !replace(out.path, fill, out.mode))
         cannot(out.name, strerror(errno));
 }

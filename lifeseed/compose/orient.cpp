@@ -46,6 +46,7 @@ pattern orient(const pattern &p, orientation o)
     const matrix m = matrices[o];
     const bool swapped = m.xy != 0;
     pattern turned;
+    turned.seed = p.seed;
     turned.width = swapped ? p.height : p.width;
     turned.height = swapped ? p.width : p.height;
     turned.cells.assign(p.cells.size(), 0);

@@ -106,6 +106,7 @@ const char *picturekind(const std::string &bytes, picturereader *read = nullptr)
         {"TIFF", parsetiff,
          bytes.compare(0, 4, "II*\0", 4) == 0 || bytes.compare(0, 4, "MM\0*", 4) == 0 ||
              bytes.compare(0, 4, "II+\0", 4) == 0 || bytes.compare(0, 4, "MM\0+", 4) == 0},
+        {"BMP", parsebmp, bytes.compare(0, 2, "BM") == 0},
     };
     for (const auto &k : kinds)
         if (k.is) {
@@ -163,7 +164,7 @@ pattern parsepattern(const std::string &bytes, const std::string &name,
     if (const reader read = textreader(bytes, name))
         return read(bytes, name, options.bound);
     throw patternerror(name + ": not a pattern or picture that lifeseed reads (tried " +
-                       textformats + ", PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF and gzip)");
+                       textformats + ", PNG, JPEG, GIF, WebP, HEIF, AVIF, TIFF, BMP and gzip)");
 }
 
 pattern parsepattern(const std::string &bytes, const std::string &name)

@@ -63,3 +63,10 @@ void pngheader(std::string_view head, const std::string &name);
 void jpegheader(std::string_view head, const std::string &name);
 void gifheader(std::string_view head, const std::string &name);
 void webpheader(std::string_view head, const std::string &name);
+
+// A BMP. One that life's seed check accepts at 1, 4 or 8 bits (RLE too) is read as life reads it,
+// palette index 0 live and every other dead, its box the whole picture (a seed), unless a picture
+// modifier is given; at 16, 24 or 32 bits, or with a modifier, it is a picture, by luminance. One
+// that the check refuses is a picture, with a note on stderr, when it is of a kind paint programs
+// write (a 108- or 124-byte header, bit fields, top-down rows), else refused saying why.
+pattern parsebmp(const std::string &bytes, const std::string &name, const pictureoptions &options);

@@ -12,6 +12,8 @@ struct pattern {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> cells; // width * height, row by row from the top; 1 live, 0 dead
+    // A seed: a BMP read as life reads it, its box the whole picture, placed at 0, 0 unless told.
+    bool seed = false;
 };
 
 // The largest pattern a reader makes: the board, or with :clip, which draws the part of a pattern
