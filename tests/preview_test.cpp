@@ -522,4 +522,10 @@ TEST_F(preview, OutputRules)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "lifeseed: cannot write the preview to standard output: No space left on "
                      "device\n");
+    // The preview is written before the seed, so one that fails leaves the seed as it was.
+    ASSERT_EQ(run({"-o", "kept.bmp", "block"}).status, 0);
+    const std::string kept = file("kept.bmp");
+    r = run({"-o", "kept.bmp", "--preview=-", "glider"}, ">/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(file("kept.bmp"), kept);
 }

@@ -333,22 +333,20 @@ int main(int argc, char **argv)
         board.pixels.assign(size_t(boardwidth) * boardheight, dead); // vgapalette's white
         for (const patternarg &a : patterns)
             draw(&board, a);
+        // The preview before the seed: a preview that fails leaves the old seed as it was.
+        pattern seed;
+        seed.width = boardwidth;
+        seed.height = boardheight;
+        for (const uint8_t v : board.pixels)
+            seed.cells.push_back(v == live);
+        if (!o.preview.empty())
+            writepreview(preview, seed, previewframes(seed, o.generations));
         if (!o.dryrun)
             writeseed(out, encodebmp(board));
-        if (!o.preview.empty() || o.report) {
-            pattern cells;
-            cells.width = boardwidth;
-            cells.height = boardheight;
-            for (const uint8_t v : board.pixels)
-                cells.cells.push_back(v == live);
-            const pattern &seed = cells;
-            if (!o.preview.empty())
-                writepreview(preview, seed, previewframes(seed, o.generations));
-            if (o.report)
-                return print(report(seed, o.dryrun || o.output == "-" ? "seed" : excerpt(o.output),
-                                    collectioncodes(collectionfolder()))
-                                 .c_str());
-        }
+        if (o.report)
+            return print(report(seed, o.dryrun || o.output == "-" ? "seed" : excerpt(o.output),
+                                collectioncodes(collectionfolder()))
+                             .c_str());
         return 0;
     } catch (const usageerror &e) {
         return fail(std::string(e.what()) + "; try lifeseed --help", 2);
