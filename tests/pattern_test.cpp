@@ -443,6 +443,14 @@ const largepicture largepictures[] = {
          image.samples = noise(size_t(image.width) * image.height * 3, 3);
          return encodejpeg(image);
      }},
+    {"jpeg whose headers run past its first 64 KiB",
+     [] {
+         jpegimage image;
+         image.width = 2000, image.height = 1500;
+         image.samples = noise(size_t(image.width) * image.height * 3, 6);
+         image.app1 = exif(6) + std::string(65000, '\0'); // turned: its cells show it was read
+         return encodejpeg(image);
+     }},
     {"gif",
      [] {
          gifimage image;

@@ -194,10 +194,10 @@ pattern readpattern(const std::string &path, const pictureoptions &options)
             webpheader(head, name);
         using decoder =
             pattern (*)(const bytesource &, const std::string &, const pictureoptions &);
-        const decoder decode = k == "PNG"    ? decoder(parsepng)
-                               : k == "JPEG" ? decoder(parsejpeg)
-                               : k == "GIF"  ? decoder(parsegif)
-                                             : nullptr;
+        const decoder decode = k == "PNG"                         ? decoder(parsepng)
+                               : k == "JPEG" && jpegstreams(head) ? decoder(parsejpeg)
+                               : k == "GIF"                       ? decoder(parsegif)
+                                                                  : nullptr;
         if (!decode)
             return nullptr;
         return [&, decode](const bytesource &in) {

@@ -194,6 +194,14 @@ void sidelimit(const markers &found, const std::string &name)
                            std::to_string(JPEG_MAX_DIMENSION) + " pixels a side");
 }
 
+// Whether the headers up to the first scan show a picture of one scan: a sequential frame
+// (Huffman or arithmetic) whose first scan codes all its components has no other.
+bool onescan(const markers &m)
+{
+    const bool sequential = m.frame == 0xc0 || m.frame == 0xc1 || m.frame == 0xc9;
+    return m.headers > 0 && sequential && m.scancomponents == m.framecomponents;
+}
+
 // What a decoding holds. libjpeg reports a fatal error by calling error_exit, which must not
 // return; it jumps back to parsejpeg, and so all that parsejpeg uses after the jump lives here,
 // on the heap, where the jump leaves its values alone.
@@ -399,6 +407,12 @@ void decode(decoder &d, const bytesource &in, bool streamed, const std::string &
 
 } // namespace
 
+bool jpegstreams(std::string_view head)
+{
+    const markers found = walkmarkers(head);
+    return found.headers == 0 || onescan(found);
+}
+
 void jpegheader(std::string_view head, const std::string &name)
 {
     const markers found = walkmarkers(head);
@@ -441,10 +455,7 @@ pattern parsejpeg(const bytesource &in, const std::string &name, const pictureop
         bytes.resize(have + n);
         found = walkmarkers(bytes);
     }
-    // A sequential frame (Huffman or arithmetic) whose first scan codes all its components has
-    // no other: it streams. Any other is read whole, its cost bounded from all its scans.
-    const bool sequential = found.frame == 0xc0 || found.frame == 0xc1 || found.frame == 0xc9;
-    if (found.headers == 0 || !sequential || found.scancomponents != found.framecomponents) {
+    if (!onescan(found)) {
         for (size_t n = 1; n > 0;) {
             const size_t have = bytes.size();
             bytes.resize(std::max<size_t>(2 * have, 64 << 10));

@@ -49,6 +49,10 @@ pattern parsejpeg(const std::string &bytes, const std::string &name, const pictu
 // bounded from all its scans before it is decoded, is read whole first.
 pattern parsejpeg(const bytesource &in, const std::string &name, const pictureoptions &options);
 
+// Whether a JPEG whose first bytes are head is to be read as it comes: false when they show it
+// has several scans, so that it is read whole at once, as parsejpeg would read it.
+bool jpegstreams(std::string_view head);
+
 // The first frame of a GIF, on its logical screen; the screen around it and its transparent
 // pixels are white.
 pattern parsegif(const std::string &bytes, const std::string &name, const pictureoptions &options);
