@@ -27,10 +27,10 @@ struct pictureoptions {
 // The largest scale=K: a pixel of pixel art as 16 x 16 cells.
 constexpr int maxscale = 16;
 
-// The pictures. Each decoder reads from memory, checks the picture's size against what it can
-// hold before it allocates any of it, and hands its rows as they come to the one path that makes
-// cells of them (below). A pixel is live when its luminance (Rec. 709 of the samples as stored),
-// composited over white by its alpha, is below the threshold.
+// The pictures. Each decoder reads from memory (PNG, JPEG and GIF from a source too), checks the
+// picture's size against what it can hold before it allocates any of it, and hands its rows as they
+// come to the one path that makes cells of them (below). A pixel is live when its luminance (Rec.
+// 709 of the samples as stored), composited over white by its alpha, is below the threshold.
 
 // Bytes in memory as a source, given from the first.
 bytesource memorysource(const std::string &bytes);
