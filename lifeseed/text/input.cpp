@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading an input whole, once, as a stream: files, FIFOs, pipes and /dev/stdin alike.
+// Reading an input once, as a stream, whole or as its reader takes it: files, FIFOs, pipes and
+// /dev/stdin alike.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -122,9 +123,8 @@ std::string streaminput(const std::string &path,
             return n;
         };
         stream(source);
-        // The rest, unread by the decoder, read through in blocks and let go.
+        // The rest, unread by the decoder, read through into the head's room and let go.
         if (!ended && !S_ISREG(st.st_mode)) {
-            head.assign(blocksize, '\0');
             for (size_t n; (n = readsome(head.data(), head.size())) > 0;)
                 if ((total += n) > maxpicture)
                     toolong();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading an input whole, from a file, a FIFO or standard input, within the limits of what a
-// pattern or a picture may hold.
+// Reading an input, whole or as its reader takes it, from a file, a FIFO or standard input,
+// within the limits of what a pattern or a picture may hold.
 #pragma once
 
 #include <cstddef>
