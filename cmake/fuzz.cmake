@@ -7,7 +7,7 @@
 # Each reader's target, as name:function (the function that tests/patternreaders.h names).
 set(fuzzreaders rle:parserle plaintext:parseplaintext life105:parselife105 life106:parselife106
                 macrocell:parsemacrocell gzip:readgzip apgcode:readapgcode png:readpng jpeg:readjpeg
-                gif:readgif webp:readwebp heif:readheif tiff:readtiff bmp:readbmp
+                jpegstream:readjpegstream gif:readgif webp:readwebp heif:readheif tiff:readtiff bmp:readbmp
                 sniffing:parsepattern
                 evolve:readevolved)
 

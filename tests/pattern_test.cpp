@@ -16,6 +16,7 @@
 #include "input.h"
 #include "orient.h"
 #include "patterncheck.h"
+#include "picturecraft.h"
 #include "pngcraft.h"
 #include "readcost.h"
 #include "readpattern.h"
@@ -400,6 +401,119 @@ TEST_F(files, InputsAreReadWholeUpTo64MiBAndTextTo16MiB)
     EXPECT_EQ(failure([&] { return readpattern(dir.path + "/missing.rle"); }),
               dir.path + "/missing.rle: No such file or directory");
     EXPECT_EQ(failure([&] { return readpattern(dir.path); }), dir.path + ": Is a directory");
+}
+
+// Noise, which no coder can squeeze: bytes of it from a fixed seed.
+std::vector<uint8_t> noise(size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (auto &b : bytes)
+        b = uint8_t(random());
+    return bytes;
+}
+
+struct largepicture {
+    const char *name;
+    std::string (*make)();
+};
+
+// Pictures of noise, each file several MiB, which lifeseed decodes as they are read.
+const largepicture largepictures[] = {
+    {"png",
+     [] {
+         pngimage image;
+         image.width = 1800, image.height = 1200, image.colour = 2;
+         for (const uint8_t b : noise(size_t(image.width) * image.height * 3, 1))
+             image.samples.push_back(b);
+         return encodepng(image);
+     }},
+    {"interlaced png",
+     [] {
+         pngimage image;
+         image.width = 1600, image.height = 1200, image.colour = 6, image.interlaced = true;
+         for (const uint8_t b : noise(size_t(image.width) * image.height * 4, 2))
+             image.samples.push_back(b);
+         return encodepng(image);
+     }},
+    {"jpeg",
+     [] {
+         jpegimage image;
+         image.width = 2000, image.height = 1500;
+         image.samples = noise(size_t(image.width) * image.height * 3, 3);
+         return encodejpeg(image);
+     }},
+    {"jpeg whose headers run past its first 64 KiB",
+     [] {
+         jpegimage image;
+         image.width = 2000, image.height = 1500;
+         image.samples = noise(size_t(image.width) * image.height * 3, 6);
+         image.app1 = exif(6) + std::string(65000, '\0'); // turned: its cells show it was read
+         return encodejpeg(image);
+     }},
+    {"gif",
+     [] {
+         gifimage image;
+         image.width = image.framewidth = 3000;
+         image.height = image.frameheight = 2000;
+         image.palette = noise(3 * 256, 4);
+         image.indices = noise(size_t(image.width) * image.height, 5);
+         return encodegif(image);
+     }},
+};
+
+// A PNG, a JPEG of one scan or a GIF read from a file is decoded as it is read: it makes the
+// cells that the same bytes make in memory, holding at most a fraction of the file through
+// operator new, where a whole read holds all of it.
+TEST_F(files, PicturesAreDecodedAsTheyAreReadNeverHeldWhole)
+{
+    pictureoptions fit;
+    fit.given = fit.fit = true;
+    fit.dither = pictureoptions::diffusion; // noise, averaged, is grey: dithered, half of it lives
+    for (const auto &l : largepictures) {
+        const std::string bytes = l.make();
+        ASSERT_GT(bytes.size(), size_t(6 << 20)) << l.name;
+        const std::string path = dir.write(identifier(l.name), bytes);
+        const pattern whole = parsepattern(bytes, "p", fit);
+        startcounting();
+        const pattern streamed = readpattern(path, fit);
+        const size_t peak = readcosts().peak;
+        EXPECT_EQ(streamed.width, whole.width) << l.name;
+        EXPECT_EQ(streamed.height, whole.height) << l.name;
+        EXPECT_EQ(streamed.cells, whole.cells) << l.name;
+        EXPECT_GT(std::count(streamed.cells.begin(), streamed.cells.end(), 1), 0) << l.name;
+        EXPECT_LT(peak, bytes.size() / 4) << l.name;
+        std::printf("%s: %zu bytes read holding at most %zu\n", l.name, bytes.size(), peak);
+
+        // Cut short, damaged or not, each says from a file what it says from memory.
+        const std::string cuts[] = {bytes.substr(0, bytes.size() / 2), bytes.substr(0, 100),
+                                    bytes.substr(0, 20)};
+        for (const std::string &cut : cuts) {
+            const std::string cutpath = dir.write("cut", cut);
+            const auto outcome = [](auto read) -> std::string {
+                try {
+                    const pattern p = read();
+                    return std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
+                           std::to_string(std::count(p.cells.begin(), p.cells.end(), 1)) + " live";
+                } catch (const patternerror &e) {
+                    return e.what();
+                }
+            };
+            EXPECT_EQ(outcome([&] { return readpattern(cutpath, fit); }),
+                      outcome([&] { return parsepattern(cut, cutpath, fit); }))
+                << l.name << ", cut to " << cut.size();
+        }
+    }
+}
+
+// A picture file larger than a picture may be is refused before it is decoded, as one read whole.
+TEST_F(files, AStreamedPictureIsHeldTo64MiB)
+{
+    const std::string png = pngsignature() + pngheader(320, 240, 8, 0, false);
+    const std::string path =
+        dir.write("large.png", png + std::string(maxpicture + 1 - png.size(), '\0'));
+    EXPECT_EQ(failure([&] { return readpattern(path); }),
+              path + ": larger than 64 MiB, too large for a picture");
 }
 
 pngimage kind(int width, int height, int depth, int colour)

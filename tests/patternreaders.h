@@ -102,6 +102,13 @@ inline pattern readjpeg(const std::string &bytes, const std::string &name)
     return parsejpeg(bytes, name, fitted());
 }
 
+// A JPEG as readpattern reads one from a file, from a source as it comes, its headers first;
+// one of several scans goes on to be read whole.
+inline pattern readjpegstream(const std::string &bytes, const std::string &name)
+{
+    return parsejpeg(memorysource(bytes), name, fitted());
+}
+
 inline pattern readgif(const std::string &bytes, const std::string &name)
 {
     return parsegif(bytes, name, fitted());
@@ -134,7 +141,7 @@ inline pattern readbmp(const std::string &bytes, const std::string &name)
 
 using reader = pattern (*)(const std::string &, const std::string &);
 
-const reader everyreader[] = {parserle, parseplaintext, parselife105, parselife106, parsemacrocell,
-                              readgzip, readapgcode,    readpng,      readjpeg,     readgif,
-                              readwebp, readheif,       readtiff,     readbmp,
-                              parsepattern, readevolved};
+const reader everyreader[] = {
+    parserle,    parseplaintext, parselife105, parselife106,   parsemacrocell, readgzip,
+    readapgcode, readpng,        readjpeg,     readjpegstream, readgif,        readwebp,
+    readheif,    readtiff,       readbmp,      parsepattern,   readevolved};

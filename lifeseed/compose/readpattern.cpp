@@ -176,21 +176,39 @@ pattern readpattern(const std::string &path, const pictureoptions &options)
 {
     // A picture too large for its decoder is refused from its header, before the rest is read.
     const std::string name = shownpath(path);
-    const auto lookat = [&](std::string_view head) {
+    // PNG, JPEG and GIF are then decoded as they are read, never held whole; the others are read
+    // whole, to at most maxpicture, or maxinput for text.
+    pattern streamed;
+    bool wasstreamed = false;
+    const auto lookat = [&](std::string_view head) -> streamreader {
         const std::string start(head.substr(0, 16));
-        if (const char *kind = picturekind(start)) {
-            const std::string k = kind;
-            if (k == "PNG")
-                pngheader(head, name);
-            else if (k == "JPEG")
-                jpegheader(head, name);
-            else if (k == "GIF")
-                gifheader(head, name);
-            else if (k == "WebP")
-                webpheader(head, name);
-        }
+        const char *kind = picturekind(start);
+        const std::string k = kind ? kind : "";
+        if (k == "PNG")
+            pngheader(head, name);
+        else if (k == "JPEG")
+            jpegheader(head, name);
+        else if (k == "GIF")
+            gifheader(head, name);
+        else if (k == "WebP")
+            webpheader(head, name);
+        using decoder =
+            pattern (*)(const bytesource &, const std::string &, const pictureoptions &);
+        const decoder decode = k == "PNG"                         ? decoder(parsepng)
+                               : k == "JPEG" && jpegstreams(head) ? decoder(parsejpeg)
+                               : k == "GIF"                       ? decoder(parsegif)
+                                                                  : nullptr;
+        if (!decode)
+            return nullptr;
+        return [&, decode](const bytesource &in) {
+            streamed = decode(in, name, options);
+            wasstreamed = true;
+        };
     };
-    return parsepattern(readinput(path, lookat), name, options);
+    const std::string bytes = streaminput(path, lookat);
+    if (wasstreamed)
+        return streamed;
+    return parsepattern(bytes, name, options);
 }
 
 pattern readpattern(const std::string &path)

@@ -3,6 +3,7 @@
 // around it and its transparent pixels white.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -19,17 +20,20 @@ namespace
 constexpr long streamedpixels = 100, heldpixels = 24;
 
 struct source {
-    const std::string &bytes;
-    size_t at = 0;
+    const bytesource &in;
+    std::exception_ptr error; // what reading threw, for parsegif to throw again
 };
 
 int readbytes(GifFileType *gif, GifByteType *out, int length)
 {
     source &s = *static_cast<source *>(gif->UserData);
-    const size_t n = std::min(size_t(length), s.bytes.size() - s.at);
-    std::memcpy(out, s.bytes.data() + s.at, n);
-    s.at += n;
-    return int(n);
+    try {
+        return length > 0 ? int(s.in(reinterpret_cast<char *>(out), size_t(length))) : 0;
+    } catch (...) {
+        // Nothing is thrown through giflib: it sees a short read and gives up.
+        s.error = std::current_exception();
+        return 0;
+    }
 }
 
 struct closer {
@@ -133,23 +137,8 @@ void screenrows(GifFileType *gif, rowsink &p, const double palette[256], const s
     }
 }
 
-} // namespace
-
-void gifheader(std::string_view head, const std::string &name)
+pattern readgif(source &in, const std::string &name, const pictureoptions &options)
 {
-    // The signature, then the screen's width and height, little-endian.
-    if (head.size() < 10 ||
-        (head.compare(0, 6, "GIF87a") != 0 && head.compare(0, 6, "GIF89a") != 0))
-        return;
-    const auto le16 = [&](size_t at) {
-        return long(uint8_t(head[at])) | long(uint8_t(head[at + 1])) << 8;
-    };
-    picturelimit(le16(6), le16(8), streamedpixels, "a GIF screen", name);
-}
-
-pattern parsegif(const std::string &bytes, const std::string &name, const pictureoptions &options)
-{
-    source in{bytes};
     int error = 0;
     const gifptr gif(DGifOpen(&in, readbytes, &error));
     if (!gif)
@@ -170,4 +159,35 @@ pattern parsegif(const std::string &bytes, const std::string &name, const pictur
     screenrows(gif.get(), p, palette, name);
     // The rest of the file, past the rows the screen shows, is never read.
     return picturecells(p);
+}
+
+} // namespace
+
+void gifheader(std::string_view head, const std::string &name)
+{
+    // The signature, then the screen's width and height, little-endian.
+    if (head.size() < 10 ||
+        (head.compare(0, 6, "GIF87a") != 0 && head.compare(0, 6, "GIF89a") != 0))
+        return;
+    const auto le16 = [&](size_t at) {
+        return long(uint8_t(head[at])) | long(uint8_t(head[at + 1])) << 8;
+    };
+    picturelimit(le16(6), le16(8), streamedpixels, "a GIF screen", name);
+}
+
+pattern parsegif(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    return parsegif(memorysource(bytes), name, options);
+}
+
+pattern parsegif(const bytesource &bytes, const std::string &name, const pictureoptions &options)
+{
+    source in{bytes, nullptr};
+    try {
+        return readgif(in, name, options);
+    } catch (const patternerror &) {
+        if (in.error)
+            std::rethrow_exception(in.error);
+        throw;
+    }
 }

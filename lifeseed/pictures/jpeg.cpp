@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, whose types it uses.
+#include <jerror.h>
 
 #include "rowsink.h"
 #include "text.h"
@@ -75,6 +78,9 @@ struct markers {
     double blockscans = 0;      // of every scan, the 8 x 8 blocks of the components it codes
     double coefficients = 0;    // and of those blocks, the coefficients of the scan's band
     double entropybytes = 0;    // the scans' entropy-coded data
+    int framecomponents = 0;    // the frame's components
+    int scancomponents = 0;     // and those of its first scan
+    size_t headers = 0;         // where the first scan's data begins, 0 if not within the bytes
 };
 
 // The 8 x 8 blocks of each component that a frame header of a width x height picture declares,
@@ -155,6 +161,11 @@ markers walkmarkers(std::string_view b)
                         blocks += f.blocks[c];
             const int first = 5 + 2 * n <= length ? uint8_t(b[at + 5 + 2 * n]) : 0;
             const int last = 6 + 2 * n <= length ? uint8_t(b[at + 6 + 2 * n]) : 63;
+            if (m.scans == 0) {
+                m.scancomponents = int(n);
+                m.framecomponents = f.count;
+                m.headers = at + 2 + length;
+            }
             m.blockscans += blocks;
             m.coefficients += blocks * std::max(1, std::min(last, 63) - first + 1);
         }
@@ -183,6 +194,14 @@ void sidelimit(const markers &found, const std::string &name)
                            std::to_string(JPEG_MAX_DIMENSION) + " pixels a side");
 }
 
+// Whether the headers up to the first scan show a picture of one scan: a sequential frame
+// (Huffman or arithmetic) whose first scan codes all its components has no other.
+bool onescan(const markers &m)
+{
+    const bool sequential = m.frame == 0xc0 || m.frame == 0xc1 || m.frame == 0xc9;
+    return m.headers > 0 && sequential && m.scancomponents == m.framecomponents;
+}
+
 // What a decoding holds. libjpeg reports a fatal error by calling error_exit, which must not
 // return; it jumps back to parsejpeg, and so all that parsejpeg uses after the jump lives here,
 // on the heap, where the jump leaves its values alone.
@@ -195,6 +214,11 @@ struct decoder {
     rowsink pixels;
     std::vector<JSAMPLE> samples; // a row as decoded
     std::vector<double> row;      // and as luminance
+    jpeg_source_mgr source{};     // the file, as libjpeg reads it
+    const bytesource *in = nullptr;
+    std::vector<JOCTET> buffer; // the bytes read and not yet taken
+    bool eof = false;           // the file's end reached
+    std::exception_ptr error;   // what reading threw, thrown again once out of libjpeg
     ~decoder()
     {
         jpeg_destroy_decompress(&cinfo); // nothing, if it was never created
@@ -207,6 +231,46 @@ struct decoder {
     (*cinfo->err->format_message)(cinfo, d->message);
     std::longjmp(d->jump, 1);
 }
+
+// The source manager's buffer filled from the file. At its end libjpeg is given an EOI marker,
+// as jpeg_mem_src gives it, and warned: it ends what it was reading with what it has.
+boolean fillbuffer(j_decompress_ptr cinfo)
+{
+    decoder *d = static_cast<decoder *>(cinfo->client_data);
+    size_t n = 0;
+    try {
+        n = (*d->in)(reinterpret_cast<char *>(d->buffer.data()), d->buffer.size());
+    } catch (...) {
+        d->error = std::current_exception();
+    }
+    if (d->error)
+        std::longjmp(d->jump, 1); // out of libjpeg, and the error thrown again there
+    if (n == 0) {
+        static const JOCTET eoi[] = {0xff, JPEG_EOI};
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        d->eof = true;
+        d->source.next_input_byte = eoi;
+        d->source.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    d->source.next_input_byte = d->buffer.data();
+    d->source.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void skipbytes(j_decompress_ptr cinfo, long length)
+{
+    jpeg_source_mgr &s = *cinfo->src;
+    for (; length > long(s.bytes_in_buffer); length -= long(s.bytes_in_buffer))
+        fillbuffer(cinfo);
+    if (length > 0) {
+        s.next_input_byte += length;
+        s.bytes_in_buffer -= size_t(length);
+    }
+}
+
+void initsource(j_decompress_ptr) {}
+void termsource(j_decompress_ptr) {}
 
 // Warnings, of corrupt or missing data, are not shown: libjpeg goes on as every viewer does.
 void quiet(j_common_ptr, int) {}
@@ -257,7 +321,9 @@ void rowluminance(const decoder &d, double *row)
 }
 
 // Decodes the picture into d.pixels, its rows averaged into cells as they come.
-void decode(decoder &d, const std::string &bytes, const std::string &name,
+// From in, all the file's bytes from the first; when streamed, whether it was cut short is told
+// by its end having been reached, else by ended, as the walk over all its markers found.
+void decode(decoder &d, const bytesource &in, bool streamed, const std::string &name,
             const pictureoptions &options, int orientation, bool ended, int scans, double cost)
 {
     jpeg_decompress_struct *c = &d.cinfo;
@@ -266,9 +332,11 @@ void decode(decoder &d, const std::string &bytes, const std::string &name,
     d.errors.emit_message = quiet;
     c->client_data = &d;
     if (setjmp(d.jump)) {
+        if (d.error)
+            std::rethrow_exception(d.error);
         // Cut inside a segment, libjpeg reads its own stand-in for the end as the rest of it,
         // and its words then name whatever that made of it.
-        if (!ended)
+        if (streamed ? d.eof : !ended)
             throw patternerror(name + ": unreadable JPEG: the file is cut short, or damaged (" +
                                d.message + ")");
         throw patternerror(name + ": unreadable JPEG: " + d.message);
@@ -277,8 +345,14 @@ void decode(decoder &d, const std::string &bytes, const std::string &name,
     d.progress.progress_monitor = countscans;
     c->progress = &d.progress;
     c->mem->max_memory_to_use = maxmemory;
-    jpeg_mem_src(c, reinterpret_cast<const unsigned char *>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
+    d.in = &in;
+    d.buffer.resize(64 << 10);
+    d.source.init_source = initsource;
+    d.source.fill_input_buffer = fillbuffer;
+    d.source.skip_input_data = skipbytes;
+    d.source.resync_to_restart = jpeg_resync_to_restart;
+    d.source.term_source = termsource;
+    c->src = &d.source;
     jpeg_read_header(c, TRUE);
 
     const bool held = jpeg_has_multiple_scans(c);
@@ -333,6 +407,12 @@ void decode(decoder &d, const std::string &bytes, const std::string &name,
 
 } // namespace
 
+bool jpegstreams(std::string_view head)
+{
+    const markers found = walkmarkers(head);
+    return found.headers == 0 || onescan(found);
+}
+
 void jpegheader(std::string_view head, const std::string &name)
 {
     const markers found = walkmarkers(head);
@@ -356,6 +436,47 @@ pattern parsejpeg(const std::string &bytes, const std::string &name, const pictu
     const auto d = std::make_unique<decoder>();
     const double cost = found.blockscans * blockcost + found.coefficients * coefficientcost +
                         found.entropybytes * bytecost;
-    decode(*d, bytes, name, options, found.orientation, found.ended, found.scans, cost);
+    decode(*d, memorysource(bytes), false, name, options, found.orientation, found.ended,
+           found.scans, cost);
+    return picturecells(d->pixels);
+}
+
+pattern parsejpeg(const bytesource &in, const std::string &name, const pictureoptions &options)
+{
+    // The headers, up to where the first scan's data begins, read first: they say whether the
+    // picture has one scan, and give its orientation.
+    std::string bytes;
+    markers found;
+    for (size_t n = 1; n > 0 && found.headers == 0;) {
+        // Read in steps that double, so that headers however long are walked over a few times.
+        const size_t have = bytes.size();
+        bytes.resize(have + std::max<size_t>(have, 64 << 10));
+        n = in(bytes.data() + have, bytes.size() - have);
+        bytes.resize(have + n);
+        found = walkmarkers(bytes);
+    }
+    if (!onescan(found)) {
+        for (size_t n = 1; n > 0;) {
+            const size_t have = bytes.size();
+            bytes.resize(std::max<size_t>(2 * have, 64 << 10));
+            n = in(bytes.data() + have, bytes.size() - have);
+            bytes.resize(have + n);
+        }
+        return parsejpeg(bytes, name, options);
+    }
+    sidelimit(found, name);
+    // The headers again, then the rest as it comes.
+    size_t given = 0;
+    const bytesource rest = [&](char *to, size_t length) {
+        if (given < bytes.size()) {
+            const size_t n = std::min(length, bytes.size() - given);
+            bytes.copy(to, n, given);
+            given += n;
+            return n;
+        }
+        return in(to, length);
+    };
+    const auto d = std::make_unique<decoder>();
+    decode(*d, rest, true, name, options, found.orientation, true, found.scans, 0);
     return picturecells(d->pixels);
 }

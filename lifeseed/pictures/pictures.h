@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "board.h"
+#include "input.h"
 #include "pattern.h"
 
 // How a picture's pixels become cells, as its modifiers ask. The defaults are a picture taken as
@@ -26,20 +27,36 @@ struct pictureoptions {
 // The largest scale=K: a pixel of pixel art as 16 x 16 cells.
 constexpr int maxscale = 16;
 
-// The pictures. Each decoder reads from memory, checks the picture's size against what it can
-// hold before it allocates any of it, and hands its rows as they come to the one path that makes
-// cells of them (below). A pixel is live when its luminance (Rec. 709 of the samples as stored),
-// composited over white by its alpha, is below the threshold.
+// The pictures. Each decoder reads from memory (PNG, JPEG and GIF from a source too), checks the
+// picture's size against what it can hold before it allocates any of it, and hands its rows as they
+// come to the one path that makes cells of them (below). A pixel is live when its luminance (Rec.
+// 709 of the samples as stored), composited over white by its alpha, is below the threshold.
 
-// A PNG of any colour type and depth, at its full precision.
+// Bytes in memory as a source, given from the first.
+bytesource memorysource(const std::string &bytes);
+
+// A PNG of any colour type and depth, at its full precision. Each of PNG, JPEG and GIF is read
+// from memory or from a source as it comes, the same decoder over either: read as it comes, a
+// file is never held whole, and the decoder stops where its picture does.
 pattern parsepng(const std::string &bytes, const std::string &name, const pictureoptions &options);
+pattern parsepng(const bytesource &in, const std::string &name, const pictureoptions &options);
 
 // A JPEG, baseline or progressive, colour, grey or CMYK, turned upright by its EXIF orientation.
 pattern parsejpeg(const std::string &bytes, const std::string &name, const pictureoptions &options);
 
+// The same from a source: a JPEG of one scan is read as it comes, after its headers; one of
+// several (progressive ones among them), whose coefficients libjpeg holds whole and whose cost is
+// bounded from all its scans before it is decoded, is read whole first.
+pattern parsejpeg(const bytesource &in, const std::string &name, const pictureoptions &options);
+
+// Whether a JPEG whose first bytes are head is to be read as it comes: false when they show it
+// has several scans, so that it is read whole at once, as parsejpeg would read it.
+bool jpegstreams(std::string_view head);
+
 // The first frame of a GIF, on its logical screen; the screen around it and its transparent
 // pixels are white.
 pattern parsegif(const std::string &bytes, const std::string &name, const pictureoptions &options);
+pattern parsegif(const bytesource &in, const std::string &name, const pictureoptions &options);
 
 // A still WebP, lossy or lossless, with its alpha.
 pattern parsewebp(const std::string &bytes, const std::string &name, const pictureoptions &options);

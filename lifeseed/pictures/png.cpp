@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The PNG reader, through libspng: the picture row by row as it inflates, an interlaced one each
 // pass's rows as they come.
+#include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,60 +31,95 @@ uint32_t bigendian(std::string_view s, size_t at)
 // Whether a chunk can change a pixel: the critical ones (IHDR, PLTE, IDAT, IEND, and any other
 // that the decoder must refuse) and tRNS. Text, colour profiles and the rest never change a cell,
 // and the decoder never sees them, which spares it whatever their lengths claim.
-bool imagechunk(const std::string &bytes, size_t at)
+bool imagechunk(std::string_view type)
 {
-    return (bytes[at + 4] & 0x20) == 0 || bytes.compare(at + 4, 4, "tRNS") == 0;
+    return (type[0] & 0x20) == 0 || type == "tRNS";
 }
 
-// Checks that the chunks after the signature lie within the file, up to IEND or the end, and
-// that the first is IHDR, as every PNG begins.
-void checkchunks(const std::string &bytes, const std::string &name)
+// The file as the decoder reads it, from in as it comes: the signature and the image chunks, the
+// others passed over as it goes. Each chunk is checked as it is reached: the first is IHDR, as
+// every PNG begins, and each lies within the file, up to IEND or the end.
+struct imagestream {
+    const bytesource &in;
+    const std::string &name;
+    char head[8] = {}; // the signature, or the chunk header being given
+    size_t headat = 0, headlength = 0;
+    size_t left = 0;                    // of the chunk's data and CRC being given
+    std::string type = "";              // of the chunk being given
+    bool first = true;                  // no chunk reached yet
+    bool ended = false;                 // IEND reached, or the file's end
+    std::exception_ptr error = nullptr; // what the reading threw, for parsepng to throw again
+};
+
+// Reads the next chunk's header into s.head, passing over those that are not image chunks; false
+// at the file's end, or past IEND.
+bool nextchunk(imagestream &s)
 {
-    if (bytes.size() >= 16 && bytes.compare(12, 4, "IHDR") != 0)
-        throw patternerror(name + ": a PNG that does not begin with an IHDR chunk");
-    for (size_t at = 8; at < bytes.size();) {
-        if (bytes.size() - at < 8)
-            throw patternerror(name + ": the file ends inside a chunk's header");
-        const uint32_t length = bigendian(bytes, at);
-        const std::string type = bytes.substr(at + 4, 4);
-        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
-            throw patternerror(name + ": its " + excerpt(type) + " chunk claims " +
-                               std::to_string(length) + " bytes, more than the file holds");
-        at += 12 + size_t(length);
-        if (type == "IEND")
+    while (!s.ended) {
+        const size_t n = s.in(s.head, 8);
+        if (n == 0 && !s.first) {
+            s.ended = true;
+            return false;
+        }
+        if (s.first && n == 8 && std::string_view(s.head + 4, 4) != "IHDR")
+            throw patternerror(s.name + ": a PNG that does not begin with an IHDR chunk");
+        if (n < 8)
+            throw patternerror(s.name + ": the file ends inside a chunk's header");
+        s.first = false;
+        const uint32_t length = bigendian(std::string_view(s.head, 8), 0);
+        s.type.assign(s.head + 4, 4);
+        s.ended = s.type == "IEND";
+        s.left = size_t(length) + 4;
+        if (imagechunk(s.type)) {
+            s.headat = 0, s.headlength = 8;
+            return true;
+        }
+        // Passed over in blocks, never held.
+        char skipped[4096];
+        while (s.left > 0) {
+            const size_t want = std::min(s.left, sizeof skipped);
+            if (s.in(skipped, want) < want)
+                throw patternerror(s.name + ": its " + excerpt(s.type) + " chunk claims " +
+                                   std::to_string(length) + " bytes, more than the file holds");
+            s.left -= want;
+        }
+    }
+    return false;
+}
+
+// Gives length bytes of the image chunks into to, or fewer at their end.
+size_t giveimage(imagestream &s, char *to, size_t length)
+{
+    size_t given = 0;
+    while (given < length) {
+        if (s.headat < s.headlength) {
+            const size_t n = std::min(length - given, s.headlength - s.headat);
+            std::copy_n(s.head + s.headat, n, to + given);
+            s.headat += n, given += n;
+        } else if (s.left > 0) {
+            const size_t want = std::min(length - given, s.left);
+            const size_t n = s.in(to + given, want);
+            if (n < want)
+                throw patternerror(s.name + ": its " + excerpt(s.type) + " chunk claims " +
+                                   std::to_string(bigendian(std::string_view(s.head, 8), 0)) +
+                                   " bytes, more than the file holds");
+            s.left -= n, given += n;
+        } else if (!nextchunk(s))
             break;
     }
+    return given;
 }
-
-// The file as the decoder reads it: the signature and the image chunks, the others passed over
-// as it goes (checkchunks has seen that each lies within the file).
-struct imagestream {
-    const std::string &bytes;
-    size_t at = 0;      // the next byte to give
-    size_t left = 8;    // of the signature or the chunk being given
-    bool ended = false; // IEND given
-};
 
 int readimage(spng_ctx *, void *user, void *out, size_t length)
 {
     imagestream &s = *static_cast<imagestream *>(user);
-    char *to = static_cast<char *>(out);
-    while (length > 0) {
-        while (s.left == 0) {
-            if (s.ended || s.bytes.size() - s.at < 12)
-                return SPNG_IO_EOF;
-            const size_t chunk = 12 + size_t(bigendian(s.bytes, s.at));
-            s.ended = s.bytes.compare(s.at + 4, 4, "IEND") == 0;
-            if (imagechunk(s.bytes, s.at))
-                s.left = chunk;
-            else
-                s.at += chunk;
-        }
-        const size_t n = std::min(length, s.left);
-        s.bytes.copy(to, n, s.at);
-        to += n, s.at += n, s.left -= n, length -= n;
+    try {
+        return giveimage(s, static_cast<char *>(out), length) == length ? 0 : SPNG_IO_EOF;
+    } catch (...) {
+        // Nothing is thrown through libspng: parsepng throws it again when libspng gives up.
+        s.error = std::current_exception();
+        return SPNG_IO_ERROR;
     }
-    return 0;
 }
 
 // A row of RGBA pixels, 8 or 16 bits a sample, as luminance, at its pixels from first, every step.
@@ -146,20 +183,22 @@ void pngheader(std::string_view head, const std::string &name)
                  head[28] != 0 ? "an interlaced PNG" : "a PNG", name);
 }
 
-pattern parsepng(const std::string &bytes, const std::string &name, const pictureoptions &options)
+pattern parsepng(const bytesource &in, const std::string &name, const pictureoptions &options)
 {
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+    imagestream stream{in, name};
+    if (in(stream.head, 8) < 8 || std::string_view(stream.head, 8) != "\x89PNG\r\n\x1a\n")
         throw patternerror(name + ": not a PNG");
-    checkchunks(bytes, name);
+    stream.headlength = 8;
     const std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     const auto check = [&](int e) {
+        if (stream.error)
+            std::rethrow_exception(stream.error);
         if (e != 0 && e != SPNG_EOI)
             throw patternerror(name + ": unreadable PNG: " + spng_strerror(e));
         return e;
     };
     if (!ctx)
         check(SPNG_EMEM);
-    imagestream stream{bytes};
     check(spng_set_png_stream(ctx.get(), readimage, &stream));
     spng_ihdr ihdr;
     check(spng_get_ihdr(ctx.get(), &ihdr));
@@ -179,5 +218,14 @@ pattern parsepng(const std::string &bytes, const std::string &name, const pictur
         decoderows<uint16_t>(ctx.get(), ihdr, p, check);
     else
         decoderows<uint8_t>(ctx.get(), ihdr, p, check);
+    // The chunks past the last row are checked as the rest were, passed over, not inflated.
+    char rest[4096];
+    while (giveimage(stream, rest, sizeof rest) == sizeof rest) {
+    }
     return picturecells(p);
+}
+
+pattern parsepng(const std::string &bytes, const std::string &name, const pictureoptions &options)
+{
+    return parsepng(memorysource(bytes), name, options);
 }

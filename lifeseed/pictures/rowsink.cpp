@@ -276,3 +276,13 @@ pattern picturecells(const rowsink &p)
     }
     return cells;
 }
+
+bytesource memorysource(const std::string &bytes)
+{
+    return [&bytes, at = size_t(0)](char *to, size_t length) mutable {
+        const size_t n = std::min(length, bytes.size() - at);
+        bytes.copy(to, n, at);
+        at += n;
+        return n;
+    };
+}

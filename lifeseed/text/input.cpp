@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading an input whole, once, as a stream: files, FIFOs, pipes and /dev/stdin alike.
+// Reading an input once, as a stream, whole or as its reader takes it: files, FIFOs, pipes and
+// /dev/stdin alike.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -27,7 +28,8 @@ constexpr size_t headsize = 64 << 10, blocksize = 1 << 20;
 
 } // namespace
 
-std::string readinput(const std::string &path, const std::function<void(std::string_view)> &lookat)
+std::string streaminput(const std::string &path,
+                        const std::function<streamreader(std::string_view)> &lookat)
 {
     const auto fail = [&](const std::string &why) {
         throw patternerror(shownpath(path) + ": " + why);
@@ -100,8 +102,35 @@ std::string readinput(const std::string &path, const std::function<void(std::str
     // The first bytes, looked at before any more is read: a picture's header says its size.
     std::string head(headsize, '\0');
     head.resize(readsome(head.data(), head.size()));
-    if (lookat)
-        lookat(head);
+    const streamreader stream = lookat ? lookat(head) : nullptr;
+    if (stream) {
+        // A regular file's size is known: one too large is refused before it is decoded.
+        if (S_ISREG(st.st_mode) && st.st_size > off_t(maxpicture))
+            toolong();
+        size_t given = 0, total = head.size();
+        const bool ended = head.size() < headsize;
+        const bytesource source = [&](char *to, size_t length) {
+            size_t n = std::min(length, head.size() - given);
+            std::copy_n(head.data() + given, n, to);
+            given += n;
+            if (n < length && !ended) {
+                const size_t more = readsome(to + n, std::min(length - n, maxpicture + 1 - total));
+                total += more;
+                n += more;
+                if (total > maxpicture)
+                    toolong();
+            }
+            return n;
+        };
+        stream(source);
+        // The rest, unread by the decoder, read through into the head's room and let go.
+        if (!ended && !S_ISREG(st.st_mode)) {
+            for (size_t n; (n = readsome(head.data(), head.size())) > 0;)
+                if ((total += n) > maxpicture)
+                    toolong();
+        }
+        return std::string();
+    }
     if (head.size() < headsize)
         return head;
     if (S_ISREG(st.st_mode)) {
@@ -147,7 +176,16 @@ std::string readinput(const std::string &path, const std::function<void(std::str
     return bytes;
 }
 
+std::string readinput(const std::string &path, const std::function<void(std::string_view)> &lookat)
+{
+    return streaminput(path, [&](std::string_view head) -> streamreader {
+        if (lookat)
+            lookat(head);
+        return nullptr;
+    });
+}
+
 std::string readinput(const std::string &path)
 {
-    return readinput(path, nullptr);
+    return streaminput(path, nullptr);
 }
