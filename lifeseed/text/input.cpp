@@ -103,10 +103,10 @@ std::string streaminput(const std::string &path,
     std::string head(headsize, '\0');
     head.resize(readsome(head.data(), head.size()));
     const streamreader stream = lookat ? lookat(head) : nullptr;
+    // A regular file's size is known: one too large is refused before more of it is read.
+    if (S_ISREG(st.st_mode) && st.st_size > off_t(maxpicture))
+        toolong();
     if (stream) {
-        // A regular file's size is known: one too large is refused before it is decoded.
-        if (S_ISREG(st.st_mode) && st.st_size > off_t(maxpicture))
-            toolong();
         size_t given = 0, total = head.size();
         const bool ended = head.size() < headsize;
         const bytesource source = [&](char *to, size_t length) {
