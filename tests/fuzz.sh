@@ -19,6 +19,12 @@ mkdir -p "$work/corpus" "$work/seeds" "$work/findings" "$work/new"
 # the run's memory limit with the blocks of inputs long done and end a long run for no fault of
 # any input; a quarter of that still keeps each freed block from use for many inputs.
 asan="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# What the libraries below the readers leak or read of their own, and only theirs, by name
+# (lsan.supp and valgrind.supp say which): found fuzzing libheif's codecs, whichever target
+# reaches them, from make check or make fuzz alike.
+here=$(dirname "$0")
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export VALGRIND_OPTS="--suppressions=$here/valgrind.supp${VALGRIND_OPTS:+ $VALGRIND_OPTS}"
 if ! TMPDIR="$work" ASAN_OPTIONS="$asan" "$fuzzer" -max_total_time="$seconds" -max_len=4096 \
     -print_final_stats=1 "$@" \
     -artifact_prefix="$work/findings/" "$work/new" "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1; then
